@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/Schema.h"
+
+namespace tarvik {
+
+// Tables of the application shell and the seed rows every database holds.
+void registerCoreSchema(SchemaCatalog& catalog);
+
+} // namespace tarvik

@@ -1,0 +1,282 @@
+#include "core/Database.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace tarvik {
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+QString errorText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    if (t.isEmpty()) t = e.driverText().trimmed();
+    return t;
+}
+
+bool looksLikeLostConnection(const QSqlError& e) {
+    if (e.type() == QSqlError::ConnectionError) return true;
+    const QString t = e.text();
+    return t.contains(QLatin1String("server closed the connection")) ||
+           t.contains(QLatin1String("no connection to the server")) ||
+           t.contains(QLatin1String("terminating connection")) ||
+           t.contains(QLatin1String("connection to server"));
+}
+
+// Dates and times travel in one fixed text form on both backends, so that
+// SQLite compares them as text in calendar order and PostgreSQL reads them
+// as dates whatever the workstation's locale is.
+QVariant normalise(const QVariant& v, Backend backend) {
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    case QMetaType::QDate:
+        if (!v.toDate().isValid()) return QVariant(QMetaType(QMetaType::QString));
+        return backend == Backend::SQLite ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd"))) : v;
+    case QMetaType::QDateTime:
+        if (!v.toDateTime().isValid()) return QVariant(QMetaType(QMetaType::QString));
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default:
+        return v;
+    }
+}
+
+QDateTime parseDateTime(const QVariant& v) {
+    if (v.isNull()) return {};
+    if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDate) return v.toDate().startOfDay();
+    QString s = v.toString().trimmed();
+    if (s.isEmpty()) return {};
+    if (s.size() == 10) return QDate::fromString(s, Qt::ISODate).startOfDay();
+    s.replace(QLatin1Char(' '), QLatin1Char('T'));
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid()) dt = QDateTime::fromString(s, Qt::ISODate);
+    return dt;
+}
+
+} // namespace
+
+QString ConnectionSettings::describe() const {
+    if (backend == Backend::SQLite) return QStringLiteral("SQLite: %1").arg(sqliteFile);
+    return QStringLiteral("PostgreSQL: %1@%2:%3/%4").arg(user, host).arg(port).arg(databaseName);
+}
+
+// ---------------------------------------------------------------- Query
+
+Query::Query(Database& db, const QString& sql) : m_db(db), m_sql(sql), m_query(db.handle()) {
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql)) m_db.fail(m_query, sql);
+}
+
+Query& Query::bind(const QVariant& value) {
+    m_values.append(normalise(value, m_db.backend()));
+    return *this;
+}
+
+Query& Query::bindAll(const QVariantList& values) {
+    for (const QVariant& v : values) bind(v);
+    return *this;
+}
+
+Query& Query::exec() {
+    for (int i = 0; i < m_values.size(); ++i) m_query.bindValue(i, m_values.at(i));
+    m_db.countStatement();
+    if (!m_query.exec()) m_db.fail(m_query, m_sql);
+    m_values.clear();
+    return *this;
+}
+
+bool Query::next() { return m_query.next(); }
+
+QVariant Query::value(const QString& column) const {
+    const int i = m_query.record().indexOf(column);
+    if (i < 0) throw DbError(QStringLiteral("查询结果中没有列“%1”").arg(column), m_sql);
+    return m_query.value(i);
+}
+
+QVariant Query::value(int index) const { return m_query.value(index); }
+QString Query::text(const QString& column) const { return value(column).toString(); }
+QString Query::text(int index) const { return value(index).toString(); }
+double Query::num(const QString& column) const { return value(column).toDouble(); }
+double Query::num(int index) const { return value(index).toDouble(); }
+qint64 Query::integer(const QString& column) const { return value(column).toLongLong(); }
+qint64 Query::integer(int index) const { return value(index).toLongLong(); }
+bool Query::flag(const QString& column) const { return value(column).toInt() != 0; }
+QDate Query::date(const QString& column) const { return parseDateTime(value(column)).date(); }
+QDateTime Query::dateTime(const QString& column) const { return parseDateTime(value(column)); }
+QByteArray Query::blob(const QString& column) const { return value(column).toByteArray(); }
+bool Query::isNull(const QString& column) const { return value(column).isNull(); }
+int Query::rowsAffected() const { return m_query.numRowsAffected(); }
+
+// ---------------------------------------------------------------- Database
+
+Database::Database(const ConnectionSettings& settings, const QString& connectionName)
+    : m_settings(settings), m_dialect(settings.backend), m_connectionName(connectionName) {}
+
+std::unique_ptr<Database> Database::open(const ConnectionSettings& settings, const QString& connectionName) {
+    QString name = connectionName;
+    if (name.isEmpty()) name = QStringLiteral("tarvik-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    std::unique_ptr<Database> db(new Database(settings, name));
+
+    const bool sqlite = settings.backend == Backend::SQLite;
+    QSqlDatabase h = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+    if (!h.isValid()) {
+        QSqlDatabase::removeDatabase(name);
+        db->m_connectionName.clear();
+        throw DbError(QStringLiteral("数据库驱动不可用：%1").arg(sqlite ? QStringLiteral("QSQLITE")
+                                                                        : QStringLiteral("QPSQL")));
+    }
+    if (sqlite) {
+        if (settings.sqliteFile.isEmpty()) throw DbError(QStringLiteral("没有指定数据库文件"));
+        const QFileInfo fi(settings.sqliteFile);
+        QDir().mkpath(fi.absolutePath());
+        h.setDatabaseName(settings.sqliteFile);
+        h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    } else {
+        h.setHostName(settings.host);
+        h.setPort(settings.port);
+        h.setUserName(settings.user);
+        h.setPassword(settings.password);
+        h.setDatabaseName(settings.databaseName);
+        h.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    if (!h.open()) {
+        const QString text = errorText(h.lastError());
+        throw DbError(QStringLiteral("无法连接数据库（%1）：%2").arg(settings.describe(), text), {}, true);
+    }
+    if (sqlite) {
+        db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        db->exec(QStringLiteral("PRAGMA busy_timeout=30000"));
+    } else {
+        db->exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+    return db;
+}
+
+Database::~Database() {
+    if (m_connectionName.isEmpty()) return;
+    {
+        QSqlDatabase h = QSqlDatabase::database(m_connectionName, false);
+        if (h.isOpen()) {
+            if (m_depth > 0) QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
+            h.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_connectionName, false); }
+
+void Database::fail(const QSqlQuery& query, const QString& sql) const {
+    const QSqlError e = query.lastError();
+    const bool lost = looksLikeLostConnection(e) || !handle().isOpen();
+    QString msg = errorText(e);
+    if (lost) msg = QStringLiteral("与数据库的连接已断开：%1").arg(msg);
+    throw DbError(msg, sql, lost);
+}
+
+void Database::exec(const QString& sql, const QVariantList& values) {
+    if (values.isEmpty()) {
+        QSqlQuery q(handle());
+        ++m_statements;
+        if (!q.exec(sql)) fail(q, sql);
+        return;
+    }
+    Query q(*this, sql);
+    q.bindAll(values).exec();
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& values) {
+    Query q(*this, sql);
+    q.bindAll(values).exec();
+    if (!q.next()) return {};
+    return q.value(0);
+}
+
+bool Database::exists(const QString& sql, const QVariantList& values) {
+    Query q(*this, sql);
+    q.bindAll(values).exec();
+    return q.next();
+}
+
+qint64 Database::insertReturningId(const QString& sql, const QVariantList& values, const QString& keyColumn) {
+    if (isPostgres()) {
+        Query q(*this, sql + QStringLiteral(" RETURNING ") + keyColumn);
+        q.bindAll(values).exec();
+        if (!q.next()) throw DbError(QStringLiteral("插入后没有返回编号"), sql);
+        return q.integer(0);
+    }
+    Query q(*this, sql);
+    q.bindAll(values).exec();
+    return q.raw().lastInsertId().toLongLong();
+}
+
+bool Database::tableExists(const QString& table) {
+    if (isPostgres())
+        return exists(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                                     "AND table_name = ?"),
+                      {table.toLower()});
+    return exists(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
+}
+
+QStringList Database::columnsOf(const QString& table) {
+    QStringList out;
+    const QSqlRecord rec = handle().record(isPostgres() ? table.toLower() : table);
+    for (int i = 0; i < rec.count(); ++i) out << rec.fieldName(i);
+    return out;
+}
+
+void Database::begin() {
+    if (m_depth == 0) {
+        exec(m_dialect.beginStatement());
+    } else {
+        exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+    }
+    ++m_depth;
+}
+
+void Database::commit() {
+    if (m_depth <= 0) throw DbError(QStringLiteral("没有打开的事务"));
+    if (m_depth == 1) {
+        exec(QStringLiteral("COMMIT"));
+    } else {
+        exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth - 1));
+    }
+    --m_depth;
+}
+
+void Database::rollback() {
+    if (m_depth <= 0) return;
+    --m_depth;
+    QSqlQuery q(handle());
+    ++m_statements;
+    if (m_depth == 0) {
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_depth));
+        q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth));
+    }
+}
+
+void Database::lockKey(const QString& key) {
+    const QString sql = m_dialect.lockKeyStatement();
+    if (sql.isEmpty()) return;
+    if (m_depth == 0) throw DbError(QStringLiteral("锁只能在事务中使用"), sql);
+    Query q(*this, sql);
+    q.bind(key).exec();
+}
+
+QDateTime Database::serverNow() {
+    if (!isPostgres()) return QDateTime::currentDateTime();
+    return parseDateTime(scalar(QStringLiteral("SELECT LOCALTIMESTAMP(0)")));
+}
+
+} // namespace tarvik

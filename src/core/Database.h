@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/DbError.h"
+#include "core/SqlDialect.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+namespace tarvik {
+
+// Where the database lives. SQLite is the embedded default; PostgreSQL serves
+// several workstations sharing one database.
+struct ConnectionSettings {
+    Backend backend = Backend::SQLite;
+    QString sqliteFile;
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 5432;
+    QString user;
+    QString password;
+    QString databaseName;
+
+    QString describe() const; // for messages; never contains the password
+};
+
+class Database;
+
+// A prepared statement with bound values. Every statement of the system goes
+// through this class: values are bound, never pasted into the text.
+class Query {
+public:
+    Query(Database& db, const QString& sql);
+
+    // Positional values, in the order of the '?' placeholders.
+    Query& bind(const QVariant& value);
+    Query& bindAll(const QVariantList& values);
+    // A text value that is null when empty.
+    Query& bindText(const QString& value) { return bind(value); }
+    Query& bindFlag(bool value) { return bind(value ? 1 : 0); }
+
+    // Runs the statement; throws DbError on failure. Returns *this for chaining.
+    Query& exec();
+    bool next();
+    bool first() { return next(); }
+
+    QVariant value(const QString& column) const;
+    QVariant value(int index) const;
+    QString text(const QString& column) const;
+    QString text(int index) const;
+    double num(const QString& column) const;
+    double num(int index) const;
+    qint64 integer(const QString& column) const;
+    qint64 integer(int index) const;
+    bool flag(const QString& column) const;
+    QDate date(const QString& column) const;
+    QDateTime dateTime(const QString& column) const;
+    QByteArray blob(const QString& column) const;
+    bool isNull(const QString& column) const;
+
+    int rowsAffected() const;
+    QSqlQuery& raw() { return m_query; }
+    const QString& sql() const { return m_sql; }
+
+private:
+    Database& m_db;
+    QString m_sql;
+    QSqlQuery m_query;
+    QVariantList m_values;
+};
+
+// One connection to the database, with its dialect. A workstation process
+// holds one; tests and benchmarks open several to act as several workstations.
+class Database {
+public:
+    // Opens the connection; throws DbError when it cannot.
+    static std::unique_ptr<Database> open(const ConnectionSettings& settings, const QString& connectionName = {});
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const ConnectionSettings& settings() const { return m_settings; }
+    Backend backend() const { return m_dialect.backend(); }
+    const SqlDialect& dialect() const { return m_dialect; }
+    bool isPostgres() const { return m_dialect.isPostgres(); }
+    QSqlDatabase handle() const;
+    QString connectionName() const { return m_connectionName; }
+
+    // Runs one statement with values; throws DbError.
+    void exec(const QString& sql, const QVariantList& values = {});
+    // The first column of the first row, or an invalid QVariant when no row.
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+    bool exists(const QString& sql, const QVariantList& values = {});
+    // Inserts and returns the key the database assigned to keyColumn.
+    qint64 insertReturningId(const QString& sql, const QVariantList& values, const QString& keyColumn);
+
+    bool tableExists(const QString& table);
+    QStringList columnsOf(const QString& table);
+
+    // Transactions (see Transaction for the guard). Nested calls use savepoints.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+    bool inTransaction() const { return m_depth > 0; }
+
+    // Serialises writers of one key (for example a document-number column of
+    // one organisation) until the end of the current transaction.
+    void lockKey(const QString& key);
+
+    // Every statement sent, for the benchmarks' statements-per-save figure.
+    quint64 statementCount() const { return m_statements; }
+    void countStatement() { ++m_statements; }
+
+    // Converts a thrown driver error into our exception.
+    [[noreturn]] void fail(const QSqlQuery& query, const QString& sql) const;
+
+    // The server's clock (the workstation's for SQLite).
+    QDateTime serverNow();
+
+private:
+    Database(const ConnectionSettings& settings, const QString& connectionName);
+
+    ConnectionSettings m_settings;
+    SqlDialect m_dialect;
+    QString m_connectionName;
+    int m_depth = 0;
+    quint64 m_statements = 0;
+};
+
+} // namespace tarvik

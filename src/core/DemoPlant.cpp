@@ -1,0 +1,29 @@
+#include "core/DemoPlant.h"
+
+#include "core/Transaction.h"
+
+namespace tarvik {
+
+void seedBasicDemo(DemoContext&);
+void seedWarehouseDemo(DemoContext&);
+void seedPurchasingDemo(DemoContext&);
+void seedFinanceDemo(DemoContext&);
+void seedProductionDemo(DemoContext&);
+void seedAdminDemo(DemoContext&);
+void seedStaffDemo(DemoContext&);
+void seedReportsDemo(DemoContext&);
+
+void seedDemoPlant(DemoContext& demo) {
+    Transaction tx(demo.ctx.db());
+    seedBasicDemo(demo);
+    seedAdminDemo(demo);
+    seedStaffDemo(demo);
+    seedWarehouseDemo(demo);
+    seedPurchasingDemo(demo);
+    seedProductionDemo(demo);
+    seedFinanceDemo(demo);
+    seedReportsDemo(demo);
+    tx.commit();
+}
+
+} // namespace tarvik

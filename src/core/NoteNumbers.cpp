@@ -1,0 +1,62 @@
+#include "core/NoteNumbers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tarvik {
+
+const QList<NoteKind>& noteKinds() {
+    static const QList<NoteKind> kinds = {
+        {u"PN"_s, u"Pro_生产单主表"_s, u"生产单号"_s},
+        {u"PO"_s, u"Pur_采购单主表"_s, u"采购单号"_s},
+        {u"PE"_s, u"Pur_购退单主表"_s, u"购退单号"_s},
+        {u"IL"_s, u"Lib_入库单主表"_s, u"入库单号"_s},
+        {u"OL"_s, u"Lib_出库单主表"_s, u"出库单号"_s},
+        {u"CL"_s, u"Lib_盘点单主表"_s, u"盘点单号"_s},
+        {u"OR"_s, u"Lib_其他出库申请单主表"_s, u"申请编号"_s},
+        {u"PP"_s, u"Pro_领料计划主表"_s, u"计划编号"_s},
+        {u"PD"_s, u"Pro_领料计划主表"_s, u"计划编号"_s},
+        {u"SL"_s, u"Pro_生产送库单主表"_s, u"送库编号"_s},
+        {u"SG"_s, u"Pro_生产送货单主表"_s, u"送货单号"_s},
+        {u"EP"_s, u"Sel_退货单主表"_s, u"退货单号"_s},
+        {u"GM"_s, u"Cas_收款单主表"_s, u"收款单号"_s},
+        {u"PM"_s, u"Cas_付款单主表"_s, u"付款单号"_s},
+    };
+    return kinds;
+}
+
+const NoteKind* noteKind(const QString& prefix) {
+    for (const NoteKind& k : noteKinds())
+        if (k.prefix == prefix) return &k;
+    return nullptr;
+}
+
+QString composeNoteNo(const QString& organCode, const QString& prefix, const QDate& day, int sequence) {
+    return organCode + prefix + day.toString(u"yyyyMMdd"_s) + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
+}
+
+ResultOf<QString> nextNoteNo(Database& db, const QString& organCode, const QString& prefix, const QDate& day) {
+    const NoteKind* kind = noteKind(prefix);
+    if (!kind) return Result::fail(u"未知的单据类型：%1"_s.arg(prefix));
+    if (db.inTransaction()) db.lockKey(u"note:"_s + kind->table + u"."_s + kind->column + u":"_s + organCode);
+
+    // Table and column come from the fixed list above.
+    const QString sql = u"SELECT "_s + kind->column + u" FROM "_s + kind->table + u" WHERE 机构编号 = ? ORDER BY "_s +
+                        db.dialect().binaryOrder(kind->column) + u" DESC LIMIT 1"_s;
+    const QVariant last = db.scalar(sql, {organCode});
+    const QString ymd = day.toString(u"yyyyMMdd"_s);
+    int sequence = 0;
+    if (last.isValid()) {
+        const QString no = last.toString();
+        if (no.mid(4, 8) == ymd) {
+            bool ok = false;
+            sequence = no.mid(12, 3).toInt(&ok);
+            if (!ok || no.mid(12, 3).size() != 3)
+                return Result::fail(u"单据编号“%1”的流水号不是三位数字，无法生成新的单据编号！"_s.arg(no));
+        }
+    }
+    if (sequence >= 999)
+        return Result::fail(u"今天的单据编号已经用到999，不能再保存新的单据，请明天再录入！"_s);
+    return composeNoteNo(organCode, prefix, day, sequence + 1);
+}
+
+} // namespace tarvik

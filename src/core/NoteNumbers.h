@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/Database.h"
+#include "core/Result.h"
+
+#include <QDate>
+#include <QString>
+
+namespace tarvik {
+
+// A kind of document number: its two-letter prefix and the column it is
+// stored in. Tables and columns come only from this fixed list.
+struct NoteKind {
+    QString prefix;
+    QString table;
+    QString column;
+};
+
+const NoteKind* noteKind(const QString& prefix);
+const QList<NoteKind>& noteKinds();
+
+// organisation + prefix + yyyymmdd + three-digit sequence
+QString composeNoteNo(const QString& organCode, const QString& prefix, const QDate& day, int sequence);
+
+// The next number: the highest stored number of the organisation in the
+// kind's column (any prefix, any date) + 1 when it is of `day`, else 001.
+// Inside a transaction the column is locked for the organisation until the
+// transaction ends, so that no other workstation draws the same number; a
+// save draws its number this way. Outside a transaction the result is only
+// the number a save would get now (shown when a new document is started).
+ResultOf<QString> nextNoteNo(Database& db, const QString& organCode, const QString& prefix, const QDate& day);
+
+} // namespace tarvik

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/Database.h"
+
+namespace tarvik {
+
+// One save, one transaction: begins on construction and rolls back on
+// destruction unless commit() was called. Nested guards become savepoints.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
+    ~Transaction() {
+        if (!m_done) {
+            try {
+                m_db.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit() {
+        m_db.commit();
+        m_done = true;
+    }
+    void rollback() {
+        if (!m_done) m_db.rollback();
+        m_done = true;
+    }
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+} // namespace tarvik

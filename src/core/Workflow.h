@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/Session.h"
+
+namespace tarvik {
+
+// Appends one line to the operation log: now, the text, the organisation and
+// the operator's name. Runs inside the caller's transaction when there is one.
+void addWorkflow(const AppContext& ctx, const QString& text);
+
+} // namespace tarvik
