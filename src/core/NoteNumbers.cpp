@@ -37,6 +37,11 @@ QString composeNoteNo(const QString& organCode, const QString& prefix, const QDa
 ResultOf<QString> nextNoteNo(Database& db, const QString& organCode, const QString& prefix, const QDate& day) {
     const NoteKind* kind = noteKind(prefix);
     if (!kind) return Result::fail(u"未知的单据类型：%1"_s.arg(prefix));
+    return nextNoteNo(db, organCode, *kind, day);
+}
+
+ResultOf<QString> nextNoteNo(Database& db, const QString& organCode, const NoteKind& k, const QDate& day) {
+    const NoteKind* kind = &k;
     if (db.inTransaction()) db.lockKey(u"note:"_s + kind->table + u"."_s + kind->column + u":"_s + organCode);
 
     // Table and column come from the fixed list above.
@@ -56,7 +61,7 @@ ResultOf<QString> nextNoteNo(Database& db, const QString& organCode, const QStri
     }
     if (sequence >= 999)
         return Result::fail(u"今天的单据编号已经用到999，不能再保存新的单据，请明天再录入！"_s);
-    return composeNoteNo(organCode, prefix, day, sequence + 1);
+    return composeNoteNo(organCode, kind->prefix, day, sequence + 1);
 }
 
 } // namespace tarvik

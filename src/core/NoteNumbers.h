@@ -29,5 +29,8 @@ QString composeNoteNo(const QString& organCode, const QString& prefix, const QDa
 // save draws its number this way. Outside a transaction the result is only
 // the number a save would get now (shown when a new document is started).
 ResultOf<QString> nextNoteNo(Database& db, const QString& organCode, const QString& prefix, const QDate& day);
+// The same for a kind given by the caller (its table and column must be
+// fixed text of the program).
+ResultOf<QString> nextNoteNo(Database& db, const QString& organCode, const NoteKind& kind, const QDate& day);
 
 } // namespace tarvik

@@ -1,0 +1,268 @@
+#include "core/Login.h"
+#include "core/NoteNumbers.h"
+#include "core/Passwords.h"
+#include "core/Rights.h"
+#include "core/Transaction.h"
+#include "core/Workflow.h"
+#include "support/TestMain.h"
+
+#include <QThread>
+#include <atomic>
+
+using namespace tarvik;
+using namespace tarvik::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A document table of the tests' own, numbered like every document table.
+const NoteKind kPlan{u"PD"_s, u"Tst_计划单表"_s, u"计划编号"_s};
+const NoteKind kPreview{u"PP"_s, u"Tst_计划单表"_s, u"计划编号"_s};
+
+void createPlanTable(Database& db) {
+    db.exec(u"CREATE TABLE Tst_计划单表 (计划编号 "_s + db.dialect().numberTextType(15) +
+            u" NOT NULL UNIQUE, 机构编号 VARCHAR(2) NOT NULL)"_s);
+}
+
+void storeNumber(Database& db, const QString& no) {
+    db.exec(u"INSERT INTO Tst_计划单表 (计划编号, 机构编号) VALUES (?, ?)"_s, {no, no.left(2)});
+}
+
+} // namespace
+
+class TestShellServices : public QObject {
+    Q_OBJECT
+private slots:
+    void documentNumbers_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("expected"); // a number, or the start of a refusal
+        QTest::newRow("first of the organisation") << QStringList{} << u"PD"_s << u"18PD20261213001"_s;
+        QTest::newRow("next after the highest") << QStringList{u"18PD20261213003"_s, u"18PD20261213004"_s} << u"PD"_s
+                                                << u"18PD20261213005"_s;
+        QTest::newRow("restarts on a new day") << QStringList{u"18PD20261212009"_s} << u"PD"_s << u"18PD20261213001"_s;
+        QTest::newRow("other organisations do not count")
+            << QStringList{u"19PD20261213007"_s} << u"PD"_s << u"18PD20261213001"_s;
+        QTest::newRow("two prefixes share the column")
+            << QStringList{u"18PD20261213002"_s} << u"PP"_s << u"18PP20261213003"_s;
+        QTest::newRow("highest as text, whatever the prefix")
+            << QStringList{u"18PD20261213006"_s, u"18PP20261213005"_s} << u"PD"_s << u"18PD20261213006"_s;
+        QTest::newRow("the 999th of a day") << QStringList{u"18PD20261213998"_s} << u"PD"_s << u"18PD20261213999"_s;
+        QTest::newRow("no 1000th") << QStringList{u"18PD20261213999"_s} << u"PD"_s << u"今天的单据编号已经用到999"_s;
+        QTest::newRow("odd number of today") << QStringList{u"18PD20261213X1"_s} << u"PD"_s << u"单据编号“18PD20261213X1”"_s;
+    }
+    void documentNumbers() {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, prefix);
+        QFETCH(QString, expected);
+        TestDb t;
+        createPlanTable(t.db());
+        for (const QString& no : stored) storeNumber(t.db(), no);
+        Transaction tx(t.db());
+        const auto r = nextNoteNo(t.db(), u"18"_s, prefix == u"PD"_s ? kPlan : kPreview, t.clock().today());
+        if (expected.startsWith(u"18"_s)) {
+            QVERIFY2(r.isOk(), qPrintable(r.message()));
+            QCOMPARE(r.value(), expected);
+        } else {
+            QVERIFY(!r.isOk());
+            QVERIFY2(r.message().startsWith(expected), qPrintable(r.message()));
+        }
+    }
+
+    void fixedKindsNameTheirTables() {
+        QCOMPARE(noteKind(u"IL"_s)->table, u"Lib_入库单主表"_s);
+        QCOMPARE(noteKind(u"PP"_s)->column, noteKind(u"PD"_s)->column);
+        QVERIFY(noteKind(u"XX"_s) == nullptr);
+        QVERIFY(!nextNoteNo(*std::make_unique<TestDb>()->openAnother(), u"18"_s, u"XX"_s, QDate(2026, 1, 1)).isOk());
+    }
+
+    // Several workstations saving documents of one kind at once: every save
+    // draws its number inside its transaction, so none is drawn twice and
+    // the race leaves no gap.
+    void concurrentWritersGetDistinctNumbers() {
+        TestDb t;
+        createPlanTable(t.db());
+        const int writers = 4, perWriter = 25;
+        std::atomic<int> failures{0};
+        QList<QThread*> threads;
+        for (int w = 0; w < writers; ++w) {
+            threads << QThread::create([&t, &failures] {
+                try {
+                    auto db = t.openAnother();
+                    for (int i = 0; i < perWriter; ++i) {
+                        Transaction tx(*db);
+                        const auto no = nextNoteNo(*db, u"18"_s, kPlan, QDate(2026, 12, 13));
+                        if (!no.isOk()) throw DbError(no.message());
+                        storeNumber(*db, no.value());
+                        tx.commit();
+                    }
+                } catch (const DbError& e) {
+                    qWarning() << e.message();
+                    ++failures;
+                }
+            });
+        }
+        for (QThread* th : threads) th->start();
+        for (QThread* th : threads) {
+            th->wait();
+            delete th;
+        }
+        QCOMPARE(failures.load(), 0);
+        Query q(t.db(), u"SELECT 计划编号 FROM Tst_计划单表 ORDER BY 计划编号"_s);
+        q.exec();
+        int expected = 1;
+        while (q.next()) QCOMPARE(q.text(0), composeNoteNo(u"18"_s, u"PD"_s, QDate(2026, 12, 13), expected++));
+        QCOMPARE(expected - 1, writers * perWriter);
+    }
+
+    void rightsGate_data() {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("open the function") << u"入库单录入"_s << QString() << true;
+        QTest::newRow("granted button") << u"入库单录入"_s << u"打印"_s << true;
+        QTest::newRow("button caption with blanks") << u"入库单录入"_s << u" 打印 "_s << true;
+        QTest::newRow("button not granted") << u"入库单录入"_s << u"新建"_s << false;
+        QTest::newRow("function not granted") << u"出库单录入"_s << QString() << false;
+        QTest::newRow("not a right column") << u"入库单录入"_s << u"1=1 OR 新建"_s << false;
+        QTest::newRow("quote in the function") << u"入库单录入' OR '1'='1"_s << QString() << false;
+    }
+    void rightsGate() {
+        QFETCH(QString, function);
+        QFETCH(QString, right);
+        QFETCH(bool, granted);
+        TestDb t;
+        t.addUser(u"190001"_s, u"张三"_s, {{u"入库单录入"_s, u"打印"_s}});
+        t.actAs(u"190001"_s);
+        QCOMPARE(hasRight(t.db(), u"190001"_s, function, right), granted);
+        const Result r = requireRight(t.ctx(), function, right);
+        QCOMPARE(r.isOk(), granted);
+        if (!granted) QCOMPARE(r.message(), u"您没有被授权使用本功能，谢谢使用本系统！"_s);
+        QVERIFY(!hasRight(t.db(), QString(), u"入库单录入"_s));
+    }
+
+    void login_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message"); // empty: success
+        QTest::newRow("right password") << u"190001"_s << u"Secret9"_s << QString();
+        QTest::newRow("letter case matters") << u"190001"_s << u"secret9"_s << u"您所输入的登录密码错误!请重新输入!!"_s;
+        QTest::newRow("unknown number") << u"190009"_s << u"Secret9"_s << u"您所输入的登录密码错误!请重新输入!!"_s;
+        QTest::newRow("empty number") << u"  "_s << u"Secret9"_s << u"请输入登录服务系统的用户编号!"_s;
+        QTest::newRow("quote in the number") << u"19' OR '1'='1"_s << u"x"_s << u"您所输入的登录密码错误!请重新输入!!"_s;
+    }
+    void login() {
+        QFETCH(QString, number);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        TestDb t;
+        t.addUser(u"190001"_s, u"李四"_s, {}, u"Secret9"_s);
+        const Result r = tarvik::login(t.ctx(), number, password);
+        QCOMPARE(r.message(), message);
+        if (message.isEmpty()) {
+            QCOMPARE(t.session().userNo, u"190001"_s);
+            QCOMPARE(t.session().userName, u"李四"_s);
+            QCOMPARE(t.session().organCode, u"19"_s);
+            QCOMPARE(t.session().loginDate, QDate(2026, 12, 13));
+        } else {
+            QCOMPARE(t.session().userNo, u"180001"_s); // the previous login stays
+            QCOMPARE(t.session().organCode, u"18"_s);
+        }
+    }
+
+    void oldScrambledPasswordIsReplacedByAHash() {
+        TestDb t;
+        t.addUser(u"190002"_s, u"王五"_s);
+        t.db().exec(u"UPDATE Sys_用户信息表 SET 用户密码 = ? WHERE 用户编号 = ?"_s, {encodePassword(u"Ab密1"_s), u"190002"_s});
+        QVERIFY(!tarvik::login(t.ctx(), u"190002"_s, u"ab密1"_s).isOk());
+        QVERIFY(tarvik::login(t.ctx(), u"190002"_s, u"Ab密1"_s).isOk());
+        const QString stored = t.db().scalar(u"SELECT 用户密码 FROM Sys_用户信息表 WHERE 用户编号 = '190002'"_s).toString();
+        QVERIFY(isPasswordHash(stored));
+        QVERIFY(tarvik::login(t.ctx(), u"190002"_s, u"Ab密1"_s).isOk());
+    }
+
+    void lowerCaseNumberIsReadAsUpperCase() {
+        TestDb t;
+        t.addUser(u"AB0001"_s, u"赵六"_s);
+        QVERIFY(tarvik::login(t.ctx(), u"ab0001"_s, u"802613"_s).isOk());
+        QCOMPARE(t.session().organCode, u"AB"_s);
+        QCOMPARE(lookupUserName(t.db(), u" AB0001 "_s).value_or(QString()), u"赵六"_s);
+        QVERIFY(!lookupUserName(t.db(), u"ZZ0001"_s).has_value());
+    }
+
+    void scrambleIsTheOldForm() {
+        // Each GBK byte XOR the byte length; applying it twice gives the text back.
+        QCOMPARE(encodePasswordBytes(u"abc"_s), QByteArray("ba`")); // 0x61^3, 0x62^3, 0x63^3
+        QCOMPARE(encodePasswordBytes(u"中"_s), QByteArray("\xD4\xD2")); // GBK D6 D0, each ^ 2
+        QCOMPARE(encodePasswordBytes(QString()), QByteArray());
+    }
+
+    void favouriteButtons_data() {
+        QTest::addColumn<QStringList>("functions");
+        QTest::addColumn<QStringList>("captions");
+        const QString n = u"未设置"_s, u = u"未定义"_s;
+        QTest::newRow("none") << QStringList{} << QStringList{n, n, n, n, n, n, n, n, n};
+        QTest::newRow("three") << QStringList{u"入库单录入"_s, u"用户管理"_s, u"修改密码"_s}
+                               << QStringList{u"入库单录入"_s, u"用户管理"_s, u"修改密码"_s, u, u, u, u, u, u};
+    }
+    void favouriteButtons() {
+        QFETCH(QStringList, functions);
+        QFETCH(QStringList, captions);
+        TestDb t;
+        for (const QString& f : functions)
+            t.db().exec(u"INSERT INTO Sys_喜爱功能表 (用户编号, 功能名称) VALUES (?, ?)"_s, {u"180001"_s, f});
+        QCOMPARE(favouriteButtonCaptions(favouriteFunctions(t.db(), u"180001"_s)), captions);
+    }
+
+    void memosAreTheOpenOnesOfTheOrganisationNewestFirst() {
+        TestDb t;
+        const QVariantList rows[] = {{u"一"_s, 0, u"18"_s}, {u"二"_s, 1, u"18"_s}, {u"三"_s, 0, u"19"_s}, {u"四"_s, 0, u"18"_s}};
+        for (const QVariantList& r : rows)
+            t.db().exec(u"INSERT INTO Sys_备忘录表 (主题, 完成标志, 机构编号) VALUES (?, ?, ?)"_s, r);
+        const QList<Memo> memos = openMemos(t.db(), u"18"_s);
+        QCOMPARE(memos.size(), 2);
+        QCOMPARE(memos[0].subject, u"四"_s);
+        QCOMPARE(memos[1].subject, u"一"_s);
+    }
+
+    void operationLogLineAndRollback() {
+        TestDb t;
+        addWorkflow(t.ctx(), u"新建入库单, 单号: 18IL20261213001"_s);
+        {
+            Transaction tx(t.db());
+            addWorkflow(t.ctx(), u"不会留下"_s);
+            // no commit: the guard rolls back
+        }
+        Query q(t.db(), u"SELECT 发生时间, 操作内容, 机构编号, 操作员 FROM Sys_操作流水表"_s);
+        q.exec();
+        QVERIFY(q.next());
+        QCOMPARE(q.dateTime(u"发生时间"_s), QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        QCOMPARE(q.text(u"操作内容"_s), u"新建入库单, 单号: 18IL20261213001"_s);
+        QCOMPARE(q.text(u"机构编号"_s), u"18"_s);
+        QCOMPARE(q.text(u"操作员"_s), u"管理员"_s);
+        QVERIFY(!q.next());
+    }
+
+    void nestedTransactionsUseSavepoints() {
+        TestDb t;
+        Transaction outer(t.db());
+        addWorkflow(t.ctx(), u"外层"_s);
+        {
+            Transaction inner(t.db());
+            addWorkflow(t.ctx(), u"内层"_s);
+        }
+        outer.commit();
+        QCOMPARE(t.db().scalar(u"SELECT COUNT(*) FROM Sys_操作流水表"_s).toInt(), 1);
+        QCOMPARE(t.db().transactionDepth(), 0);
+    }
+
+    void deliveryReminderNeedsTheRight() {
+        TestDb t;
+        t.addUser(u"190001"_s, u"甲"_s, {{u"订单交货提醒"_s, u"新建"_s}});
+        t.actAs(u"190001"_s);
+        QVERIFY(!deliveryReminderDue(t.ctx()));
+    }
+};
+
+TARVIK_TEST_MAIN(TestShellServices)
+#include "tst_shell_services.moc"
