@@ -4,25 +4,54 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
 namespace tarvik {
 
-bool isValidUtf8(const QByteArray& bytes) {
-    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)d.decode(bytes);
-    return !d.hasError();
+bool isValidUtf8(const QByteArray& bytes) { return QByteArrayView(bytes).isValidUtf8(); }
+
+namespace {
+
+// GB18030 (a superset of GBK) through the C library's converter.
+QByteArray convert(const char* to, const char* from, const QByteArray& in) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1)) return {};
+    QByteArray out;
+    out.resize(in.size() * 4 + 16);
+    char* src = const_cast<char*>(in.constData());
+    size_t srcLeft = size_t(in.size());
+    char* dst = out.data();
+    size_t dstLeft = size_t(out.size());
+    while (srcLeft > 0) {
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1)) break;
+        if (errno == EILSEQ || errno == EINVAL) {
+            // An invalid or cut-off sequence: keep going with a replacement.
+            ++src;
+            --srcLeft;
+            if (dstLeft >= 3 && qstrcmp(to, "UTF-8") == 0) {
+                memcpy(dst, "\xEF\xBF\xBD", 3);
+                dst += 3;
+                dstLeft -= 3;
+            } else if (dstLeft >= 1) {
+                *dst++ = '?';
+                --dstLeft;
+            }
+        } else {
+            break; // E2BIG cannot happen with the room reserved above
+        }
+    }
+    out.resize(out.size() - int(dstLeft));
+    iconv_close(cd);
+    return out;
 }
 
-QString fromGbk(const QByteArray& bytes) {
-    QStringDecoder d("GB18030");
-    if (!d.isValid()) return QString::fromLatin1(bytes);
-    return d.decode(bytes);
-}
+} // namespace
 
-QByteArray toGbk(const QString& text) {
-    QStringEncoder e("GB18030");
-    if (!e.isValid()) return text.toLatin1();
-    return e.encode(text);
-}
+QString fromGbk(const QByteArray& bytes) { return QString::fromUtf8(convert("UTF-8", "GB18030", bytes)); }
+
+QByteArray toGbk(const QString& text) { return convert("GB18030", "UTF-8", text.toUtf8()); }
 
 QString decodeLocalText(const QByteArray& bytes) {
     QByteArray b = bytes;

@@ -1,12 +1,95 @@
 #include "shell/Application.h"
 
+#include "core/DatabaseSetup.h"
+#include "core/Settings.h"
+#include "shell/ConnectDialog.h"
+#include "shell/MainWindow.h"
+#include "shell/SingleInstance.h"
+#include "shell/Startup.h"
+#include "shell/WidgetPrompts.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFont>
+#include <QMessageBox>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
 
 namespace tarvik {
 
+namespace {
+
+// The modes that run without a window.
+int runCommandLine(QCommandLineParser& parser, Settings& settings) {
+    const QString file = parser.value(u"init-db"_s);
+    const Result r = initDatabaseFile(file, parser.isSet(u"demo"_s), settings.initialPassword());
+    if (!r) {
+        std::fprintf(stderr, "%s\n", qPrintable(r.message()));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(u"已创建数据库：%1"_s.arg(file)));
+    return 0;
+}
+
+} // namespace
+
 int runApplication(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(u"TarvikERP"_s);
+    QApplication::setApplicationDisplayName(programTitle());
+    QApplication::setApplicationVersion(QStringLiteral(TARVIK_VERSION));
+    QApplication::setFont(QFont(u"WenQuanYi Micro Hei"_s, 10));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(programTitle());
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({u"init-db"_s, u"Create a new SQLite database FILE with its seed rows, then exit."_s, u"FILE"_s});
+    parser.addOption({u"demo"_s, u"With --init-db, or when the configured SQLite database does not exist yet: "
+                                 u"fill the new database with the demo plant."_s});
+    parser.addOption({u"config"_s, u"Use the settings file FILE instead of Database.bin next to the program."_s,
+                      u"FILE"_s});
+    parser.process(app);
+
+    Settings settings(parser.isSet(u"config"_s) ? parser.value(u"config"_s) : Settings::defaultPath());
+    if (!settings.load())
+        std::fprintf(stderr, "%s\n", qPrintable(u"无法读取配置文件 %1，使用默认设置。"_s.arg(settings.path())));
+
+    if (parser.isSet(u"init-db"_s)) return runCommandLine(parser, settings);
+
+    SingleInstance instance;
+    if (!instance.isFirst()) {
+        QMessageBox box(QMessageBox::NoIcon, u"警告!"_s, u"TarvikERP管理系统已经在运行,确定后程序将会自动退出!"_s,
+                        QMessageBox::Ok);
+        box.exec();
+        return 1;
+    }
+
+    WidgetPrompts prompts;
+    SystemClock clock;
+    Startup startup(settings, prompts, clock,
+                    [](const ConnectionSettings& current) { return showConnectDialog(current); });
+    startup.setDemoForNewDatabase(parser.isSet(u"demo"_s));
+    std::unique_ptr<Database> db = startup.connect();
+    if (!db) return 1;
+
+    Session session;
+    const OrganHeading& h = startup.heading();
+    session.organName = h.name;
+    session.organPhone = h.phone;
+    session.organFax = h.fax;
+    session.organAddress = h.address;
+    session.organContact = h.contact;
+    session.imeName = settings.imeName();
+    AppContext ctx(*db, session, clock, prompts, settings);
+
+    WindowRegistry registry;
+    registerAllWindows(registry);
+    MainWindow window(ctx, registry);
+    prompts.setParent(&window);
+    window.showMaximized();
+    return app.exec();
 }
 
 } // namespace tarvik

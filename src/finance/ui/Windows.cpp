@@ -1,0 +1,10 @@
+#include "shell/WindowRegistry.h"
+
+namespace tarvik {
+
+// The finance module's windows, by kind.
+void registerFinanceWindows(WindowRegistry& registry) {
+    (void)registry;
+}
+
+} // namespace tarvik
