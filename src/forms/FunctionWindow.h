@@ -2,9 +2,21 @@
 
 #include "core/Session.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace tarvik {
+
+class FunctionWindow;
+
+// What a window asks of the frame it lives in: another window of a kind
+// (a picker, a display window), created once and brought forward, without
+// the rights gate, under the caption given.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    virtual FunctionWindow* openWindow(const QString& kind, const QString& caption) = 0;
+};
 
 // A child window of the main window that a menu item opens. Its caption is
 // the menu caption, which is also the function name its buttons ask rights for.
@@ -22,8 +34,20 @@ public:
     // Called by the menu after the caption is set, every time the item is chosen.
     virtual void applyMenuPreset(const QString& caption) { (void)caption; }
 
+    void setHost(WindowHost* host) { m_host = host; }
+    WindowHost* host() const { return m_host; }
+
+    // Where the window places itself in the frame (22, 26 or 30 pixels).
+    void setPlacementOffset(int offset) { m_offset = offset; }
+    int placementOffset() const { return m_offset; }
+
+    // Closes the window (its frame in the main window, if any).
+    void closeWindow();
+
 private:
     AppContext& m_ctx;
+    WindowHost* m_host = nullptr;
+    int m_offset = 26;
 };
 
 } // namespace tarvik

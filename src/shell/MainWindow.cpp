@@ -148,7 +148,7 @@ LoginWindow* MainWindow::loginWindow() const {
     return qobject_cast<LoginWindow*>(m_login->widget());
 }
 
-FunctionWindow* MainWindow::openWindow(const QString& kind) const {
+FunctionWindow* MainWindow::findWindow(const QString& kind) const {
     const QPointer<QMdiSubWindow> sub = m_windows.value(kind);
     return sub ? qobject_cast<FunctionWindow*>(sub->widget()) : nullptr;
 }
@@ -175,7 +175,7 @@ FunctionWindow* MainWindow::openFunction(const QString& caption) {
     const FunctionItem* item = findFunction(caption);
     if (!item) return nullptr;
     performItem(*item);
-    return item->window.isEmpty() ? nullptr : openWindow(item->window);
+    return item->window.isEmpty() ? nullptr : findWindow(item->window);
 }
 
 void MainWindow::performItem(const FunctionItem& item) {
@@ -214,6 +214,7 @@ FunctionWindow* MainWindow::showWindow(const QString& kind, const QString& capti
         }
         if (!w) return nullptr;
         w->setObjectName(kind);
+        w->setHost(this);
         sub = m_mdi->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         m_windows.insert(kind, sub);
@@ -225,6 +226,11 @@ FunctionWindow* MainWindow::showWindow(const QString& kind, const QString& capti
     m_mdi->setActiveSubWindow(sub);
     sub->raise();
     return w;
+}
+
+FunctionWindow* MainWindow::openWindow(const QString& kind, const QString& caption) {
+    if (!m_registry.has(kind)) return nullptr;
+    return showWindow(kind, caption);
 }
 
 void MainWindow::showLogin() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Session.h"
+#include "forms/FunctionWindow.h"
 #include "shell/WindowRegistry.h"
 
 #include <QHash>
@@ -24,7 +25,7 @@ struct FunctionItem;
 
 // MainForm: the frame every function runs in, with the function menu, the
 // favourite buttons, the status bar of the logged-in user and the memos.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public WindowHost {
     Q_OBJECT
 public:
     MainWindow(AppContext& ctx, const WindowRegistry& registry, QWidget* parent = nullptr);
@@ -48,8 +49,10 @@ public:
     QMenu* popupMenu() const { return m_popup; }
     LoginWindow* loginWindow() const;
     // The open window of a kind, if any.
-    FunctionWindow* openWindow(const QString& kind) const;
+    FunctionWindow* findWindow(const QString& kind) const;
     QStringList memoLines() const;
+    // Opens a window of a kind without the rights gate (pickers, display windows).
+    FunctionWindow* openWindow(const QString& kind, const QString& caption) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,7 @@
 namespace tarvik {
 
 void registerShellWindows(WindowRegistry&);
+void registerFormsWindows(WindowRegistry&);
 void registerBasicWindows(WindowRegistry&);
 void registerWarehouseWindows(WindowRegistry&);
 void registerPurchasingWindows(WindowRegistry&);
@@ -14,6 +15,7 @@ void registerReportsWindows(WindowRegistry&);
 
 void registerAllWindows(WindowRegistry& r) {
     registerShellWindows(r);
+    registerFormsWindows(r);
     registerBasicWindows(r);
     registerWarehouseWindows(r);
     registerPurchasingWindows(r);

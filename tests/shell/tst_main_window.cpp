@@ -131,7 +131,7 @@ private slots:
         for (int i = 3; i < 9; ++i) QCOMPARE(s.main->favouriteButton(i)->text(), u"未定义"_s);
         // a favourite button performs its menu item, with the gate
         QTest::mouseClick(s.main->favouriteButton(0), Qt::LeftButton);
-        QVERIFY(s.main->openWindow(u"Lib_EnterInLibNoteForm"_s));
+        QVERIFY(s.main->findWindow(u"Lib_EnterInLibNoteForm"_s));
     }
 
     void memosOfTheOrganisationShowAfterLogin() {
@@ -146,7 +146,7 @@ private slots:
         Shell s;
         s.main->clickFunction(u"入库单录入"_s);
         QCOMPARE(s.t.prompts().last(), u"您没有被授权使用本功能，谢谢使用本系统！"_s);
-        QVERIFY(!s.main->openWindow(u"Lib_EnterInLibNoteForm"_s));
+        QVERIFY(!s.main->findWindow(u"Lib_EnterInLibNoteForm"_s));
         s.t.prompts().clear();
         s.main->clickFunction(u"修改密码"_s); // ungated: not refused
         QVERIFY(!s.t.prompts().saidText(u"您没有被授权使用本功能，谢谢使用本系统！"_s));

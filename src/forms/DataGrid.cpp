@@ -1,0 +1,240 @@
+#include "forms/DataGrid.h"
+
+#include "core/Prompts.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSortFilterProxyModel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvik {
+
+namespace {
+
+// A table view that tells whether a cell editor is open.
+class GridView : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool isEditing() const { return state() == EditingState; }
+};
+
+// Sorting pulls in the rows not fetched yet, and compares numbers as numbers.
+class SortProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void sort(int column, Qt::SortOrder order) override {
+        if (auto* m = qobject_cast<RowModel*>(sourceModel())) m->fetchAll();
+        QSortFilterProxyModel::sort(column, order);
+    }
+
+protected:
+    bool lessThan(const QModelIndex& l, const QModelIndex& r) const override {
+        const QVariant a = l.data(Qt::EditRole), b = r.data(Qt::EditRole);
+        bool okA = false, okB = false;
+        const double da = a.toDouble(&okA), db = b.toDouble(&okB);
+        if (okA && okB && a.metaType().id() != QMetaType::QString) return da < db;
+        return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+    }
+};
+} // namespace
+
+DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
+    m_model = new RowModel(this);
+    m_proxy = new SortProxy(this);
+    m_proxy->setSourceModel(m_model);
+    m_view = new GridView(this);
+    m_view->setObjectName(u"DBGridEh1"_s);
+    m_view->setModel(m_proxy);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setAlternatingRowColors(true);
+    m_view->verticalHeader()->setDefaultSectionSize(22);
+    m_view->verticalHeader()->setVisible(false);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    m_view->installEventFilter(this);
+
+    m_footer = new QWidget(this);
+    m_footer->setFixedHeight(22);
+    m_footer->setVisible(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    layout->addWidget(m_footer);
+
+    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (!(m_model->flags(m_proxy->mapToSource(i)) & Qt::ItemIsEditable)) emit rowActivated(m_proxy->mapToSource(i).row());
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& cur) { emit currentRowChanged(cur.isValid() ? m_proxy->mapToSource(cur).row() : -1); });
+    connect(m_model, &RowModel::totalsChanged, this, &DataGrid::updateFooter);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::layoutFooter);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, this, &DataGrid::layoutFooter);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::layoutFooter);
+    auto* findKey = new QShortcut(QKeySequence::Find, m_view, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(findKey, &QShortcut::activated, this, &DataGrid::find);
+}
+
+void DataGrid::setColumns(const QList<GridColumn>& columns) {
+    m_model->setColumns(columns);
+    bool anySum = false;
+    qDeleteAll(m_footerCells);
+    m_footerCells.clear();
+    for (int i = 0; i < columns.size(); ++i) {
+        m_view->setColumnWidth(i, columns[i].width);
+        m_view->setColumnHidden(i, !columns[i].visible);
+        anySum = anySum || columns[i].sum;
+        auto* cell = new QLabel(m_footer);
+        cell->setAlignment(columns[i].align);
+        cell->setStyleSheet(u"QLabel { background: #f3f3e0; border-right: 1px solid #ccc; padding: 0 3px; }"_s);
+        m_footerCells << cell;
+    }
+    setShowFooter(anySum);
+}
+
+void DataGrid::setSortingEnabled(bool on) { m_view->setSortingEnabled(on); }
+
+void DataGrid::setShowFooter(bool on) {
+    m_showFooter = on;
+    m_footer->setVisible(on);
+    updateFooter();
+}
+
+void DataGrid::setFooterLabel(const QString& text) {
+    m_footerLabel = text;
+    updateFooter();
+}
+
+QString DataGrid::footerText(const QString& column) const {
+    const int c = m_model->columnIndex(column);
+    return c >= 0 && c < m_footerCells.size() ? m_footerCells[c]->text() : QString();
+}
+
+void DataGrid::updateFooter() {
+    if (!m_showFooter) return;
+    const QList<GridColumn>& cols = m_model->columns();
+    bool labelPlaced = false;
+    for (int i = 0; i < cols.size() && i < m_footerCells.size(); ++i) {
+        if (cols[i].sum) {
+            m_footerCells[i]->setText(formatCell(m_model->sum(cols[i].name), cols[i].format));
+        } else if (!labelPlaced && cols[i].visible) {
+            m_footerCells[i]->setText(m_footerLabel);
+            labelPlaced = true;
+        } else {
+            m_footerCells[i]->clear();
+        }
+    }
+    layoutFooter();
+}
+
+void DataGrid::layoutFooter() {
+    if (!m_showFooter) return;
+    const int offset = m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0;
+    QHeaderView* h = m_view->horizontalHeader();
+    for (int i = 0; i < m_footerCells.size(); ++i) {
+        QLabel* cell = m_footerCells[i];
+        if (h->isSectionHidden(i)) {
+            cell->hide();
+            continue;
+        }
+        cell->setGeometry(offset + m_view->frameWidth() + h->sectionViewportPosition(i), 0, h->sectionSize(i), 22);
+        cell->show();
+    }
+}
+
+int DataGrid::currentRow() const {
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? m_proxy->mapToSource(i).row() : -1;
+}
+
+void DataGrid::selectRow(int modelRow) {
+    const QModelIndex i = m_proxy->mapFromSource(m_model->index(modelRow, 0));
+    if (!i.isValid()) return;
+    m_view->setCurrentIndex(i);
+    m_view->selectRow(i.row());
+    m_view->scrollTo(i);
+}
+
+QList<int> DataGrid::rowsInViewOrder() const {
+    m_model->fetchAll();
+    QList<int> out;
+    for (int r = 0; r < m_proxy->rowCount(); ++r) out << m_proxy->mapToSource(m_proxy->index(r, 0)).row();
+    return out;
+}
+
+QList<int> DataGrid::visibleColumnsInViewOrder() const {
+    QList<int> out;
+    QHeaderView* h = m_view->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical)) out << logical;
+    }
+    return out;
+}
+
+void DataGrid::commitEdits() {
+    // Moving the current cell commits an open editor's value to the model.
+    const QModelIndex cur = m_view->currentIndex();
+    m_view->setCurrentIndex(QModelIndex());
+    m_view->setCurrentIndex(cur);
+}
+
+bool DataGrid::findNext(const QString& text) {
+    if (text.isEmpty()) return false;
+    m_model->fetchAll();
+    const int rows = m_proxy->rowCount();
+    const int start = m_view->currentIndex().isValid() ? m_view->currentIndex().row() + 1 : 0;
+    for (int k = 0; k < rows; ++k) {
+        const int r = (start + k) % rows;
+        for (int c = 0; c < m_proxy->columnCount(); ++c) {
+            if (m_view->isColumnHidden(c)) continue;
+            if (m_proxy->index(r, c).data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive)) {
+                selectRow(m_proxy->mapToSource(m_proxy->index(r, 0)).row());
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void DataGrid::find() {
+    if (!m_prompts) return;
+    const std::optional<QString> text = m_prompts->input(u"查找"_s, u"查找内容："_s, m_lastFind);
+    if (!text || text->isEmpty()) return;
+    m_lastFind = *text;
+    if (!findNext(*text)) m_prompts->message(u"没有找到“%1”。"_s.arg(*text));
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Delete && !static_cast<GridView*>(m_view)->isEditing()) {
+            emit deletePressed();
+            return true;
+        }
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && m_enterAcross) {
+            const QModelIndex cur = m_view->currentIndex();
+            if (cur.isValid()) {
+                int next = cur.column();
+                const int n = m_proxy->columnCount();
+                for (int step = 0; step < n; ++step) {
+                    next = (next + 1) % n;
+                    if (!m_view->isColumnHidden(next)) break;
+                }
+                m_view->setCurrentIndex(m_proxy->index(cur.row(), next));
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tarvik

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "forms/RowModel.h"
+
+#include <QTableView>
+#include <QWidget>
+
+class QLabel;
+class QSortFilterProxyModel;
+
+namespace tarvik {
+
+class Prompts;
+
+// A grid of rows with title-click sorting, a footer of sums, per-row colours,
+// Ctrl+F search and lazy fetching. Rows are addressed by their index in the
+// model whatever the sort order.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    RowModel* model() const { return m_model; }
+    QTableView* view() const { return m_view; }
+    void setColumns(const QList<GridColumn>& columns);
+    void setPrompts(Prompts* prompts) { m_prompts = prompts; }
+
+    // The model row of the current grid row, or -1.
+    int currentRow() const;
+    void selectRow(int modelRow);
+    // Model rows in the order the grid shows them (the export order).
+    QList<int> rowsInViewOrder() const;
+    // Titles of the visible columns, left to right, and their model columns.
+    QList<int> visibleColumnsInViewOrder() const;
+
+    // Enter moves to the next column (from the last back to the first) in
+    // master-data lists; Delete asks the window to delete.
+    void setEnterMovesAcrossColumns(bool on) { m_enterAcross = on; }
+    void setSortingEnabled(bool on);
+    void setShowFooter(bool on);
+    void setFooterLabel(const QString& text);
+    QString footerText(const QString& column) const;
+    void commitEdits();
+    // Ctrl+F: asks for a text and selects the next row containing it.
+    void find();
+    bool findNext(const QString& text);
+
+signals:
+    void rowActivated(int modelRow);
+    void deletePressed();
+    void currentRowChanged(int modelRow);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void updateFooter();
+    void layoutFooter();
+
+    RowModel* m_model;
+    QSortFilterProxyModel* m_proxy;
+    QTableView* m_view;
+    QWidget* m_footer;
+    QList<QLabel*> m_footerCells;
+    QString m_footerLabel = QStringLiteral("合计");
+    Prompts* m_prompts = nullptr;
+    bool m_enterAcross = false;
+    bool m_showFooter = false;
+    QString m_lastFind;
+};
+
+} // namespace tarvik
