@@ -34,14 +34,9 @@ int runCommandLine(QCommandLineParser& parser, Settings& settings) {
 
 } // namespace
 
-int runApplication(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(u"TarvikERP"_s);
-    QApplication::setApplicationDisplayName(programTitle());
-    QApplication::setApplicationVersion(QStringLiteral(TARVIK_VERSION));
-    QApplication::setFont(QFont(u"WenQuanYi Micro Hei"_s, 10));
+namespace {
 
-    QCommandLineParser parser;
+void addOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(programTitle());
     parser.addHelpOption();
     parser.addVersionOption();
@@ -50,13 +45,50 @@ int runApplication(int argc, char** argv) {
                                  u"fill the new database with the demo plant."_s});
     parser.addOption({u"config"_s, u"Use the settings file FILE instead of Database.bin next to the program."_s,
                       u"FILE"_s});
+}
+
+// Modes that need no display run under a console application.
+bool isConsoleMode(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all" || a == "--version" || a == "-v" ||
+            a.startsWith("--init-db"))
+            return true;
+    }
+    return false;
+}
+
+int runConsole(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"TarvikERP"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARVIK_VERSION));
+    QCommandLineParser parser;
+    addOptions(parser);
+    parser.process(app);
+    Settings settings(parser.isSet(u"config"_s) ? parser.value(u"config"_s) : Settings::defaultPath());
+    settings.load();
+    if (parser.isSet(u"init-db"_s)) return runCommandLine(parser, settings);
+    parser.showHelp(0);
+}
+
+} // namespace
+
+int runApplication(int argc, char** argv) {
+    if (isConsoleMode(argc, argv)) return runConsole(argc, argv);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"TarvikERP"_s);
+    QApplication::setApplicationDisplayName(programTitle());
+    QApplication::setApplicationVersion(QStringLiteral(TARVIK_VERSION));
+    QApplication::setFont(QFont(u"WenQuanYi Micro Hei"_s, 10));
+
+    QCommandLineParser parser;
+    addOptions(parser);
     parser.process(app);
 
     Settings settings(parser.isSet(u"config"_s) ? parser.value(u"config"_s) : Settings::defaultPath());
     if (!settings.load())
         std::fprintf(stderr, "%s\n", qPrintable(u"无法读取配置文件 %1，使用默认设置。"_s.arg(settings.path())));
-
-    if (parser.isSet(u"init-db"_s)) return runCommandLine(parser, settings);
 
     SingleInstance instance;
     if (!instance.isFirst()) {
