@@ -5,7 +5,9 @@
 #include "core/sheet/SheetReader.h"
 #include "forms/DataGrid.h"
 #include "forms/DocumentWindow.h"
+#include "core/FieldCheck.h"
 #include "forms/Export.h"
+#include "forms/FieldEdit.h"
 #include "forms/LookupEdit.h"
 #include "forms/MasterDataWindow.h"
 #include "forms/PickerWindow.h"
@@ -337,6 +339,29 @@ private slots:
         // browse mode: Delete in the grid does nothing
         QTest::keyClick(w.detail()->view(), Qt::Key_Delete);
         QCOMPARE(m->rowCount(), 2);
+    }
+
+    void textLongerThanItsColumnIsRefusedNotCut() {
+        TestDb t;
+        createColours(t.db());
+        ColourWindow w(t.ctx());
+        auto* name = new FieldEdit(&w, u"Sys_用户信息表"_s, u"用户姓名"_s, u"用户姓名"_s, w.inputArea());
+        QCOMPARE(name->fieldWidth(), 12);
+        QCOMPARE(w.field(u"用户姓名"_s), name);
+        name->setFocus();
+        name->insert(u"一二三四五六七八九十"_s); // as if typed
+        name->insert(u"甲乙丙"_s); // 13 characters: the whole paste is refused
+        QCOMPARE(name->text(), u"一二三四五六七八九十"_s);
+        QCOMPARE(w.hintText(), u"“用户姓名”最多只能输入12个字，请修改！"_s);
+        name->insert(u"甲乙"_s);
+        QCOMPARE(name->text().size(), 12);
+        // the same rule at save, for text that came another way
+        const Result r = checkText(u"Sys_用户信息表"_s, u"用户姓名"_s, u"一二三四五六七八九十甲乙丙"_s, u"用户姓名"_s);
+        QCOMPARE(r.message(), u"“用户姓名”最多只能输入12个字，请修改！"_s);
+        QCOMPARE(r.field(), u"用户姓名"_s);
+        QVERIFY(checkText(u"Sys_用户信息表"_s, u"用户姓名"_s, u"' OR 1=1 --"_s, u"用户姓名"_s).isOk());
+        QCOMPARE(checkText(u"Sys_用户信息表"_s, u"用户姓名"_s, u"  "_s, u"用户姓名"_s, u"请输入用户姓名!"_s).message(),
+                 u"请输入用户姓名!"_s);
     }
 
     void lookupEditHoldsTheKey() {
