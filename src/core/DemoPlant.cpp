@@ -4,15 +4,6 @@
 
 namespace tarvik {
 
-void seedBasicDemo(DemoContext&);
-void seedWarehouseDemo(DemoContext&);
-void seedPurchasingDemo(DemoContext&);
-void seedFinanceDemo(DemoContext&);
-void seedProductionDemo(DemoContext&);
-void seedAdminDemo(DemoContext&);
-void seedStaffDemo(DemoContext&);
-void seedReportsDemo(DemoContext&);
-
 void seedDemoPlant(DemoContext& demo) {
     Transaction tx(demo.ctx.db());
     seedBasicDemo(demo);

@@ -15,4 +15,14 @@ struct DemoContext {
 // domain adds its part, in the order their documents depend on each other.
 void seedDemoPlant(DemoContext& demo);
 
+// Each domain's part, in src/<domain>/Demo.cpp.
+void seedBasicDemo(DemoContext&);
+void seedWarehouseDemo(DemoContext&);
+void seedPurchasingDemo(DemoContext&);
+void seedFinanceDemo(DemoContext&);
+void seedProductionDemo(DemoContext&);
+void seedAdminDemo(DemoContext&);
+void seedStaffDemo(DemoContext&);
+void seedReportsDemo(DemoContext&);
+
 } // namespace tarvik
