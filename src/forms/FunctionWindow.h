@@ -16,6 +16,8 @@ class WindowHost {
 public:
     virtual ~WindowHost() = default;
     virtual FunctionWindow* openWindow(const QString& kind, const QString& caption) = 0;
+    // The favourite buttons read their functions again (after they were changed).
+    virtual void refreshFavourites() {}
 };
 
 // A child window of the main window that a menu item opens. Its caption is

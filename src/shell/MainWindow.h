@@ -53,6 +53,7 @@ public:
     QStringList memoLines() const;
     // Opens a window of a kind without the rights gate (pickers, display windows).
     FunctionWindow* openWindow(const QString& kind, const QString& caption) override;
+    void refreshFavourites() override { loadFaverFunction(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
