@@ -5,8 +5,49 @@ using namespace Qt::StringLiterals;
 namespace tarvik {
 
 // Tables of the purchasing module and their upgrade steps.
-void registerPurchasingSchema(SchemaCatalog& catalog) {
-    (void)catalog;
+void registerPurchasingSchema(SchemaCatalog& c) {
+    const QString m = u"purchasing"_s;
+
+    c.table(m, u"Pur_采购单主表"_s)
+        .number(u"采购单号"_s, 15)
+        .text(u"机构编号"_s, 2, true)
+        .dateTime(u"日期"_s)
+        .dateTime(u"到货日期"_s)
+        .text(u"供应商编号"_s, 20)
+        .text(u"发票类型"_s, 20)
+        .text(u"结算方式"_s, 10)
+        .real(u"订金金额"_s)
+        .real(u"到货金额"_s)
+        .real(u"已开票额"_s)
+        .flag(u"入库标志"_s)
+        .text(u"入库单号"_s, 15)
+        .flag(u"完成标志"_s)
+        .flag(u"审批标志"_s)
+        .flag(u"通过标志"_s)
+        .text(u"审批人"_s, 24)
+        .dateTime(u"审批日期"_s)
+        .text(u"审批意见"_s, 200)
+        .text(u"创建人"_s, 24)
+        .dateTime(u"创建日期"_s)
+        .text(u"备注"_s, 200)
+        .index({u"机构编号"_s, u"采购单号"_s})
+        .index({u"机构编号"_s, u"供应商编号"_s});
+
+    c.table(m, u"Pur_采购单子表"_s)
+        .id(u"序号"_s)
+        .text(u"采购单号"_s, 15, true)
+        .text(u"物料编号"_s, 12, true)
+        .text(u"单位"_s, 12)
+        .real(u"采购数量"_s)
+        .real(u"单价"_s)
+        .real(u"金额合计"_s)
+        .real(u"已到货量"_s)
+        .real(u"已退货量"_s)
+        .text(u"备注"_s, 50)
+        .unique({u"采购单号"_s, u"物料编号"_s})
+        .index({u"物料编号"_s});
+
+    c.step(m, 1, [](Migrator& mg) { mg.createDeclaredTables(); });
 }
 
 } // namespace tarvik
