@@ -32,6 +32,15 @@ struct Scene {
         settings.setValue(u"Backend"_s, u"Type"_s, u"sqlite"_s);
         settings.setValue(u"Backend"_s, u"File"_s, file(name));
     }
+    // The configured database is a damaged file; the repair dialog answers
+    // with that same file.
+    void breakDatabase() {
+        useSqlite(u"broken.db"_s);
+        writeFile(file(u"broken.db"_s), QByteArray(4096, 'x'));
+        ConnectionSettings chosen;
+        chosen.sqliteFile = file(u"broken.db"_s);
+        dialogAnswer = chosen;
+    }
     std::unique_ptr<Database> start(bool demo = false) {
         Startup s(settings, prompts, clock, [this](const ConnectionSettings&) {
             ++dialogShown;
@@ -144,11 +153,7 @@ private slots:
             db->exec(u"INSERT INTO Sys_备忘录表 (主题, 机构编号) VALUES ('恢复标记', '18')"_s);
             db->exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
         }
-        s.useSqlite(u"broken.db"_s);
-        writeFile(s.file(u"broken.db"_s), QByteArray(4096, 'x'));
-        ConnectionSettings chosen;
-        chosen.sqliteFile = s.file(u"broken.db"_s);
-        s.dialogAnswer = chosen;
+        s.breakDatabase();
         s.prompts.fileAnswers << backup;
         QVERIFY(!s.start());
         QCOMPARE(s.prompts.last(), u"新数据库连接完成,请重新运行程序!"_s);
@@ -165,11 +170,7 @@ private slots:
             c.sqliteFile = notOurs;
             Database::open(c)->exec(u"CREATE TABLE t (x INTEGER)"_s);
         }
-        s.useSqlite(u"broken.db"_s);
-        writeFile(s.file(u"broken.db"_s), QByteArray(4096, 'x'));
-        ConnectionSettings chosen;
-        chosen.sqliteFile = s.file(u"broken.db"_s);
-        s.dialogAnswer = chosen;
+        s.breakDatabase();
         s.prompts.fileAnswers << notOurs;
         QVERIFY(!s.start());
         QVERIFY(s.prompts.last().startsWith(u"所选文件不是本系统的数据库备份"_s));
