@@ -1,0 +1,215 @@
+#include "warehouse/StockLedger.h"
+
+#include "core/Database.h"
+#include "core/Rounding.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tarvik {
+
+namespace {
+
+QDateTime dayStart(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
+
+// Average cost after a posting: value / quantity, unless the quantity is zero
+// at 3 decimals (float noise such as 0.1 + 0.2 - 0.3 counts as zero).
+double averageAfter(double quantity, double value, double previous, int decimals) {
+    if (isZeroQty(quantity)) return previous;
+    const double avg = value / quantity;
+    return decimals >= 0 ? roundTo(avg, decimals) : avg;
+}
+
+} // namespace
+
+std::optional<StockLedger::Row> StockLedger::lockRowBy(StockLookup lookup, const QString& material,
+                                                       const QString& warehouse) const {
+    Database& db = m_ctx.db();
+    QString where;
+    QVariantList values;
+    switch (lookup) {
+    case StockLookup::OrganMaterial:
+        where = u"机构编号 = ? AND 物料编号 = ?"_s;
+        values = {m_ctx.organCode(), material};
+        break;
+    case StockLookup::OrganMaterialWarehouse:
+        where = u"机构编号 = ? AND 物料编号 = ? AND 仓库编号 = ?"_s;
+        values = {m_ctx.organCode(), material, warehouse};
+        break;
+    case StockLookup::WarehouseMaterial:
+        where = u"仓库编号 = ? AND 物料编号 = ?"_s;
+        values = {warehouse, material};
+        break;
+    }
+    // Where several rows match, the first one (by 序号) is the one posted.
+    Query q(db, u"SELECT 序号, 实有库存, 库存成本, 平均成本, 在途库存 FROM Lib_库存信息表 WHERE "_s + where +
+                    u" ORDER BY 序号 LIMIT 1"_s + db.dialect().forUpdate());
+    q.bindAll(values).exec();
+    if (!q.next()) return std::nullopt;
+    return Row{q.integer(0), q.num(1), q.num(2), q.num(3), q.num(4)};
+}
+
+std::optional<StockLedger::Row> StockLedger::lockRow(const StockMove& move) const {
+    return lockRowBy(move.lookup, move.material, move.warehouse);
+}
+
+qint64 StockLedger::createRow(const QString& material, const QString& warehouse, double quantity, double value,
+                              double averageCost, double onOrder, double latestPrice, bool inLineWarehouse) const {
+    Database& db = m_ctx.db();
+    Query master(db, u"SELECT 仓库编号, 最低存量, 最高存量 FROM Bas_物料信息表 WHERE 物料编号 = ?"_s);
+    master.bind(material).exec();
+    QString rowWarehouse = warehouse;
+    double minimum = 0, maximum = 0;
+    if (master.next()) {
+        if (!inLineWarehouse) rowWarehouse = master.text(0);
+        minimum = master.num(1);
+        maximum = master.num(2);
+    }
+    return db.insertReturningId(
+        u"INSERT INTO Lib_库存信息表 (机构编号, 仓库编号, 物料编号, 实有库存, 在途库存, 在产库存, 委外库存, 平均成本, "
+        u"库存成本, 最新单价, 最低库存量, 最高库存量) VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?)"_s,
+        {m_ctx.organCode(), rowWarehouse, material, quantity, onOrder, averageCost, value, latestPrice, minimum, maximum},
+        u"序号"_s);
+}
+
+void StockLedger::journal(const StockMove& move, double in, double inPrice, double out, double outPrice,
+                          const QString& documentKind, const StockBalance& after) const {
+    m_ctx.db().exec(u"INSERT INTO Lib_库存变动表 (机构编号, 单据日期, 创建日期, 物料编号, 仓库编号, 入库数量, 入库单价, "
+                    u"出库数量, 出库单价, 类型编号, 对应单号, 单据类型, 当时库存, 库存金额, 创建人) "
+                    u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                    {m_ctx.organCode(), dayStart(move.documentDate.isValid() ? move.documentDate : m_ctx.today()),
+                     dayStart(m_ctx.today()), move.material, move.warehouse, in, inPrice, out, outPrice, move.typeCode,
+                     move.documentNo, documentKind, after.quantity, after.value, m_ctx.operatorName()});
+}
+
+StockBalance StockLedger::postReceipt(const StockMove& move, const std::optional<PurchaseReceiptEffect>& purchase,
+                                      bool rowInLineWarehouse, int averageDecimals) {
+    Database& db = m_ctx.db();
+    std::optional<Row> row = lockRow(move);
+    if (!row) {
+        // Two workstations must not both create the row of one material.
+        db.lockKey(u"stock:"_s + m_ctx.organCode() + u":"_s + move.material);
+        row = lockRow(move);
+    }
+    StockBalance after;
+    after.rowExists = true;
+    if (row) {
+        after.quantity = row->quantity + move.quantity;
+        after.value = row->value + move.amount;
+        after.averageCost = averageAfter(after.quantity, after.value, row->averageCost, averageDecimals);
+        if (purchase) {
+            const double onOrder = std::max(0.0, row->onOrder - purchase->offOrder);
+            db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ?, 最新单价 = ?, 在途库存 = ? "
+                    u"WHERE 序号 = ?"_s,
+                    {after.quantity, after.value, after.averageCost, purchase->latestPrice, onOrder, row->id});
+        } else {
+            db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ? WHERE 序号 = ?"_s,
+                    {after.quantity, after.value, after.averageCost, row->id});
+        }
+    } else {
+        after.quantity = move.quantity;
+        after.value = move.amount;
+        after.averageCost = averageDecimals >= 0 ? roundTo(move.price, averageDecimals) : move.price;
+        createRow(move.material, move.warehouse, after.quantity, after.value, after.averageCost, 0, 0, rowInLineWarehouse);
+    }
+    journal(move, move.quantity, move.price, 0, 0, u"入库单"_s, after);
+    return after;
+}
+
+StockBalance StockLedger::postIssue(const StockMove& move, bool costByAmount) {
+    Database& db = m_ctx.db();
+    const std::optional<Row> row = lockRow(move);
+    StockBalance after;
+    if (row) {
+        after.rowExists = true;
+        after.quantity = row->quantity - move.quantity;
+        after.value = row->value - (costByAmount ? move.amount : move.price * move.quantity);
+        after.averageCost = row->averageCost;
+        db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ? WHERE 序号 = ?"_s,
+                {after.quantity, after.value, row->id});
+    }
+    journal(move, 0, 0, move.quantity, move.price, u"出库单"_s, after);
+    return after;
+}
+
+StockBalance StockLedger::postStocktaking(const StockMove& move) {
+    StockMove m = move;
+    m.lookup = StockLookup::WarehouseMaterial;
+    Database& db = m_ctx.db();
+    const std::optional<Row> row = lockRow(m);
+    StockBalance after;
+    if (row) {
+        after.rowExists = true;
+        after.quantity = row->quantity + m.quantity;
+        after.value = row->value + m.amount;
+        after.averageCost = averageAfter(after.quantity, after.value, row->averageCost, -1);
+        db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ? WHERE 序号 = ?"_s,
+                {after.quantity, after.value, after.averageCost, row->id});
+    }
+    journal(m, m.quantity, m.price, 0, 0, u"盘点单"_s, after);
+    return after;
+}
+
+StockBalance StockLedger::setOpeningStock(const Opening& o) {
+    Database& db = m_ctx.db();
+    std::optional<Row> row = lockRowBy(StockLookup::WarehouseMaterial, o.material, o.warehouse);
+    if (!row) {
+        db.lockKey(u"stock:"_s + m_ctx.organCode() + u":"_s + o.material);
+        row = lockRowBy(StockLookup::WarehouseMaterial, o.material, o.warehouse);
+    }
+    if (row) {
+        db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 在途库存 = ?, 平均成本 = ?, 库存成本 = ?, 最低库存量 = ?, "
+                u"最高库存量 = ? WHERE 序号 = ?"_s,
+                {o.quantity, o.onOrder, o.averageCost, o.value, o.minimum, o.maximum, row->id});
+    } else {
+        db.exec(u"INSERT INTO Lib_库存信息表 (机构编号, 仓库编号, 物料编号, 实有库存, 在途库存, 在产库存, 委外库存, 平均成本, "
+                u"库存成本, 最新单价, 最低库存量, 最高库存量) VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, 0, ?, ?)"_s,
+                {m_ctx.organCode(), o.warehouse, o.material, o.quantity, o.onOrder, o.averageCost, o.value, o.minimum,
+                 o.maximum});
+    }
+    StockBalance after{true, o.quantity, o.value, o.averageCost};
+    StockMove m;
+    m.material = o.material;
+    m.warehouse = o.warehouse;
+    m.typeCode = u"999"_s;
+    m.documentDate = m_ctx.today();
+    journal(m, 0, 0, 0, 0, u"期初设置"_s, after);
+    return after;
+}
+
+void StockLedger::addOnOrder(const QString& material, double quantity, double price) {
+    Database& db = m_ctx.db();
+    // Relative update: no read-modify-write, so concurrent orders add up.
+    Query q(db, u"UPDATE Lib_库存信息表 SET 在途库存 = 在途库存 + ? WHERE 序号 = (SELECT MIN(序号) FROM Lib_库存信息表 "
+                u"WHERE 机构编号 = ? AND 物料编号 = ?)"_s);
+    q.bindAll({quantity, m_ctx.organCode(), material}).exec();
+    if (q.rowsAffected() > 0) return;
+    db.lockKey(u"stock:"_s + m_ctx.organCode() + u":"_s + material);
+    Query again(db, u"UPDATE Lib_库存信息表 SET 在途库存 = 在途库存 + ? WHERE 序号 = (SELECT MIN(序号) FROM "
+                    u"Lib_库存信息表 WHERE 机构编号 = ? AND 物料编号 = ?)"_s);
+    again.bindAll({quantity, m_ctx.organCode(), material}).exec();
+    if (again.rowsAffected() > 0) return;
+    createRow(material, QString(), 0, 0, price, quantity, price, false);
+}
+
+void StockLedger::reduceOnOrder(const QString& material, double quantity) {
+    if (quantity == 0) return;
+    const auto row = lockRowBy(StockLookup::OrganMaterial, material, {});
+    if (!row) return;
+    m_ctx.db().exec(u"UPDATE Lib_库存信息表 SET 在途库存 = ? WHERE 序号 = ?"_s,
+                    {std::max(0.0, row->onOrder - quantity), row->id});
+}
+
+StockBalance StockLedger::balance(const QString& material, const QString& warehouse) const {
+    Query q(m_ctx.db(), warehouse.isEmpty()
+                            ? u"SELECT 实有库存, 库存成本, 平均成本 FROM Lib_库存信息表 WHERE 机构编号 = ? AND 物料编号 = ? "
+                              u"ORDER BY 序号 LIMIT 1"_s
+                            : u"SELECT 实有库存, 库存成本, 平均成本 FROM Lib_库存信息表 WHERE 机构编号 = ? AND 物料编号 = ? "
+                              u"AND 仓库编号 = ? ORDER BY 序号 LIMIT 1"_s);
+    q.bind(m_ctx.organCode()).bind(material);
+    if (!warehouse.isEmpty()) q.bind(warehouse);
+    q.exec();
+    if (!q.next()) return {};
+    return StockBalance{true, q.num(0), q.num(1), q.num(2)};
+}
+
+} // namespace tarvik

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/Session.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace tarvik {
+
+// How a posting finds the stock row of a material.
+enum class StockLookup {
+    OrganMaterial,          // organisation and material (most documents)
+    OrganMaterialWarehouse, // organisation, material and the line's warehouse
+    WarehouseMaterial,      // warehouse and material, any organisation (stocktaking, opening stock)
+};
+
+// One document line as the ledger sees it.
+struct StockMove {
+    QString material;
+    QString warehouse;     // the line's warehouse: the journal row carries it
+    double quantity = 0;   // q; negative for a negative receipt
+    double price = 0;      // unit price of a receipt, unit cost of an issue
+    double amount = 0;     // value of a receipt line; for an issue, the value taken out when costByAmount
+    QString typeCode;      // movement type
+    QString documentNo;    // the receipt, issue or stocktaking number
+    QDate documentDate;    // the date of the document
+    StockLookup lookup = StockLookup::OrganMaterial;
+};
+
+// The stock row after a posting: the running balance the journal records.
+struct StockBalance {
+    bool rowExists = false;
+    double quantity = 0; // 实有库存
+    double value = 0;    // 库存成本
+    double averageCost = 0;
+};
+
+// Extra effects of a purchase receipt on the stock row.
+struct PurchaseReceiptEffect {
+    double latestPrice = 0;   // 最新单价 = the line's unit price
+    double offOrder = 0;      // 在途库存 falls by this, never below 0
+};
+
+// The stock ledger: the running counters per material (Lib_库存信息表) and the
+// append-only journal (Lib_库存变动表). Every posting runs inside the caller's
+// save transaction and changes a stock row only under a row lock, so that
+// postings of several workstations never overwrite each other; the journal
+// row records the balance after this posting.
+class StockLedger {
+public:
+    explicit StockLedger(const AppContext& ctx) : m_ctx(ctx) {}
+
+    // Receipt posting: quantity and value rise by q and a; the average cost
+    // becomes value / quantity unless the quantity is zero (at 3 decimals).
+    // A material without a stock row gets one in its master's warehouse (the
+    // line's warehouse when `rowInLineWarehouse`).
+    StockBalance postReceipt(const StockMove& move, const std::optional<PurchaseReceiptEffect>& purchase = {},
+                             bool rowInLineWarehouse = false, int averageDecimals = -1);
+    // Issue posting: quantity falls by q, value by p × q (or by `amount` when
+    // costByAmount); the average cost is left alone. No stock row: none is
+    // created and the journal records a zero balance.
+    StockBalance postIssue(const StockMove& move, bool costByAmount = false);
+    // Stocktaking difference d (signed) with its amount, journal type "盘点单".
+    StockBalance postStocktaking(const StockMove& move);
+    // Opening stock: the row (warehouse + material) is set, or created, with
+    // the values given, and a journal row "期初设置" records them.
+    struct Opening {
+        QString material, warehouse;
+        double quantity = 0, onOrder = 0, averageCost = 0, value = 0, minimum = 0, maximum = 0;
+    };
+    StockBalance setOpeningStock(const Opening& opening);
+
+    // Stock on order (purchase orders): rises by q, creating the row from the
+    // material master when missing with 平均成本 = 最新单价 = price.
+    void addOnOrder(const QString& material, double quantity, double price);
+    // Falls by q, never below 0.
+    void reduceOnOrder(const QString& material, double quantity);
+
+    // What a window shows on a line: quantity and average cost of
+    // (organisation, material[, warehouse]); zeros when there is no row.
+    StockBalance balance(const QString& material, const QString& warehouse = {}) const;
+
+private:
+    struct Row {
+        qint64 id = 0;
+        double quantity = 0, value = 0, averageCost = 0, onOrder = 0;
+    };
+    std::optional<Row> lockRow(const StockMove& move) const;
+    std::optional<Row> lockRowBy(StockLookup lookup, const QString& material, const QString& warehouse) const;
+    qint64 createRow(const QString& material, const QString& warehouse, double quantity, double value,
+                     double averageCost, double onOrder, double latestPrice, bool inLineWarehouse) const;
+    void journal(const StockMove& move, double in, double inPrice, double out, double outPrice,
+                 const QString& documentKind, const StockBalance& after) const;
+
+    const AppContext& m_ctx;
+};
+
+} // namespace tarvik
