@@ -16,8 +16,8 @@ public:
 
     // A message box with an OK button. The default caption is the program title.
     virtual void message(const QString& text, const QString& caption = {}, Icon icon = Icon::None) = 0;
-    // A Yes/No question with the caption "系统提示"; true for Yes.
-    virtual bool confirm(const QString& text) = 0;
+    // A Yes/No question, with the caption "系统提示" unless another is given; true for Yes.
+    virtual bool confirm(const QString& text, const QString& caption = {}) = 0;
     // The sliding pop-up notice in the screen corner.
     virtual void notice(const QString& text) = 0;
     // The standard error box for database and system errors.

@@ -11,7 +11,7 @@ namespace tarvik {
 class SilentPrompts : public Prompts {
 public:
     void message(const QString& text, const QString& = {}, Icon = Icon::None) override { messages << text; }
-    bool confirm(const QString& text) override {
+    bool confirm(const QString& text, const QString& = {}) override {
         messages << text;
         return true;
     }

@@ -75,8 +75,8 @@ void WidgetPrompts::message(const QString& text, const QString& caption, Icon ic
     box.exec();
 }
 
-bool WidgetPrompts::confirm(const QString& text) {
-    QMessageBox box(QMessageBox::Question, u"系统提示"_s, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+bool WidgetPrompts::confirm(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption.isEmpty() ? u"系统提示"_s : caption, text, QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setButtonText(QMessageBox::Yes, u"是"_s);
     box.setButtonText(QMessageBox::No, u"否"_s);
     box.setDefaultButton(QMessageBox::Yes);

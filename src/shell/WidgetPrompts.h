@@ -36,7 +36,7 @@ public:
     void setParent(QWidget* parent) { m_parent = parent; }
 
     void message(const QString& text, const QString& caption = {}, Icon icon = Icon::None) override;
-    bool confirm(const QString& text) override;
+    bool confirm(const QString& text, const QString& caption = {}) override;
     void notice(const QString& text) override;
     void error(const QString& text) override;
     QString openFile(const QString& caption, const QString& directory, const QString& filter,

@@ -21,8 +21,8 @@ public:
     void message(const QString& text, const QString& caption = {}, Icon = Icon::None) override {
         said.append({Kind::Message, text, caption});
     }
-    bool confirm(const QString& text) override {
-        said.append({Kind::Confirm, text, QStringLiteral("系统提示")});
+    bool confirm(const QString& text, const QString& caption = {}) override {
+        said.append({Kind::Confirm, text, caption.isEmpty() ? QStringLiteral("系统提示") : caption});
         return confirmAnswers.isEmpty() ? defaultConfirm : confirmAnswers.dequeue();
     }
     void notice(const QString& text) override { said.append({Kind::Notice, text, {}}); }
