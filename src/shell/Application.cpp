@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "admin/LedgerCheck.h"
 #include "core/DatabaseSetup.h"
 #include "core/Settings.h"
 #include "shell/ConnectDialog.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
 #include <cstdio>
@@ -45,6 +47,37 @@ void addOptions(QCommandLineParser& parser) {
                                  u"fill the new database with the demo plant."_s});
     parser.addOption({u"config"_s, u"Use the settings file FILE instead of Database.bin next to the program."_s,
                       u"FILE"_s});
+    parser.addOption({u"check"_s, u"Check the books of the SQLite database FILE (or of the database Database.bin "
+                                  u"names): stock rows against their journal, unique document numbers, documents with "
+                                  u"their lines and postings, settled amounts. Prints every violation; exits 1 when "
+                                  u"there is any."_s});
+    parser.addPositionalArgument(u"FILE"_s, u"With --check: the SQLite database to check."_s, u"[FILE]"_s);
+}
+
+int runCheck(QCommandLineParser& parser, Settings& settings) {
+    ConnectionSettings cs = settings.connection();
+    if (!parser.positionalArguments().isEmpty()) {
+        cs = ConnectionSettings{};
+        cs.backend = Backend::SQLite;
+        cs.sqliteFile = parser.positionalArguments().first();
+        if (!QFileInfo::exists(cs.sqliteFile)) {
+            std::fprintf(stderr, "%s\n", qPrintable(u"数据库文件不存在：%1"_s.arg(cs.sqliteFile)));
+            return 2;
+        }
+    }
+    try {
+        auto db = Database::open(cs);
+        const LedgerReport report = checkLedger(*db);
+        for (const QString& v : report.violations) std::printf("%s\n", qPrintable(v));
+        std::printf("%s\n", qPrintable(u"检查了 %1 个库存行、%2 张单据：%3"_s.arg(report.stockRowsChecked)
+                                           .arg(report.documentsChecked)
+                                           .arg(report.ok() ? u"没有发现问题"_s
+                                                            : u"发现 %1 处问题"_s.arg(report.violations.size()))));
+        return report.ok() ? 0 : 1;
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 2;
+    }
 }
 
 // Modes that need no display run under a console application.
@@ -52,7 +85,7 @@ bool isConsoleMode(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all" || a == "--version" || a == "-v" ||
-            a.startsWith("--init-db"))
+            a.startsWith("--init-db") || a == "--check")
             return true;
     }
     return false;
@@ -68,6 +101,7 @@ int runConsole(int argc, char** argv) {
     Settings settings(parser.isSet(u"config"_s) ? parser.value(u"config"_s) : Settings::defaultPath());
     settings.load();
     if (parser.isSet(u"init-db"_s)) return runCommandLine(parser, settings);
+    if (parser.isSet(u"check"_s)) return runCheck(parser, settings);
     parser.showHelp(0);
 }
 

@@ -1,0 +1,183 @@
+#include "admin/LedgerCheck.h"
+
+#include "core/NoteNumbers.h"
+#include "core/Rounding.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvik {
+
+namespace {
+
+struct JournalRow {
+    qint64 id;
+    QString kind;
+    double in, out, balance, value;
+};
+
+// Replays one material's journal and compares it with the stock row.
+void checkMaterial(Database& db, const QString& organ, const QString& material, double quantity, double value,
+                   LedgerReport& report) {
+    Query q(db, u"SELECT 序号, 单据类型, 入库数量, 出库数量, 当时库存, 库存金额 FROM Lib_库存变动表 "
+                u"WHERE 机构编号 = ? AND 物料编号 = ? ORDER BY 序号"_s);
+    q.bindAll({organ, material}).exec();
+    bool rowExists = false;
+    double balance = 0;
+    std::optional<JournalRow> last;
+    const QString where = u"机构 %1 物料 %2"_s.arg(organ, material);
+    while (q.next()) {
+        const JournalRow r{q.integer(0), q.text(1), q.num(2), q.num(3), q.num(4), q.num(5)};
+        const bool continues = qtyEqual(r.balance, balance + r.in - r.out);
+        if (r.kind == u"期初设置"_s) {
+            rowExists = true; // the opening balance is set, not added
+        } else if (rowExists) {
+            if (!continues)
+                report.violations << u"%1：流水 %2 的当时库存 %3，按上一笔 %4 加入 %5 减出 %6 应为 %7"_s.arg(where)
+                                         .arg(r.id)
+                                         .arg(r.balance)
+                                         .arg(balance)
+                                         .arg(r.in)
+                                         .arg(r.out)
+                                         .arg(roundQty(balance + r.in - r.out));
+        } else if (r.kind == u"入库单"_s) {
+            // The first receipt creates the row with its own quantity.
+            if (!qtyEqual(r.balance, r.in) && !continues)
+                report.violations << u"%1：流水 %2 的当时库存 %3 与入库数量 %4 不符"_s.arg(where).arg(r.id).arg(r.balance).arg(r.in);
+            rowExists = true;
+        } else {
+            // Without a stock row an issue or stocktaking records a zero balance;
+            // a row made by a purchase order (no journal) counts on as usual.
+            const bool zero = isZeroQty(r.balance) && moneyEqual(r.value, 0);
+            if (!zero && !continues)
+                report.violations << u"%1：流水 %2 的当时库存 %3 不连续"_s.arg(where).arg(r.id).arg(r.balance);
+            rowExists = !zero;
+        }
+        balance = r.balance;
+        last = r;
+    }
+    if (!last) {
+        if (!isZeroQty(quantity))
+            report.violations << u"%1：没有流水，但实有库存为 %2"_s.arg(where).arg(quantity);
+        return;
+    }
+    if (!qtyEqual(last->balance, quantity))
+        report.violations << u"%1：实有库存 %2 与最后一笔流水的当时库存 %3 不符"_s.arg(where).arg(quantity).arg(last->balance);
+    if (!moneyEqual(last->value, value))
+        report.violations << u"%1：库存成本 %2 与最后一笔流水的库存金额 %3 不符"_s.arg(where).arg(value).arg(last->value);
+}
+
+void checkStock(Database& db, LedgerReport& report) {
+    if (!db.tableExists(u"Lib_库存信息表"_s) || !db.tableExists(u"Lib_库存变动表"_s)) return;
+    // The row a posting uses is the first one of the organisation and material.
+    Query q(db, u"SELECT s.机构编号, s.物料编号, s.实有库存, s.库存成本 FROM Lib_库存信息表 s WHERE s.序号 = "
+                u"(SELECT MIN(t.序号) FROM Lib_库存信息表 t WHERE t.机构编号 = s.机构编号 AND t.物料编号 = s.物料编号) "
+                u"ORDER BY s.机构编号, s.物料编号"_s);
+    q.exec();
+    QList<std::tuple<QString, QString, double, double>> rows;
+    while (q.next()) rows.append({q.text(0), q.text(1), q.num(2), q.num(3)});
+    for (const auto& [organ, material, quantity, value] : rows) {
+        checkMaterial(db, organ, material, quantity, value, report);
+        ++report.stockRowsChecked;
+    }
+}
+
+void checkNumbers(Database& db, LedgerReport& report) {
+    QSet<QString> seen;
+    for (const NoteKind& k : noteKinds()) {
+        const QString key = k.table + u"."_s + k.column;
+        if (seen.contains(key) || !db.tableExists(k.table)) continue;
+        seen.insert(key);
+        // Table and column come from the fixed list of document kinds.
+        Query q(db, u"SELECT "_s + k.column + u", COUNT(*) FROM "_s + k.table + u" GROUP BY "_s + k.column +
+                        u" HAVING COUNT(*) > 1"_s);
+        q.exec();
+        while (q.next())
+            report.violations << u"%1：单号 %2 出现 %3 次"_s.arg(k.table, q.text(0)).arg(q.integer(1));
+    }
+}
+
+// Documents with lines, and the journal kind their lines post under (empty: no postings).
+struct DocumentKind {
+    QString header, lines, key, quantityColumn, journalKind;
+};
+
+const QList<DocumentKind>& documentKinds() {
+    static const QList<DocumentKind> kinds = {
+        {u"Pur_采购单主表"_s, u"Pur_采购单子表"_s, u"采购单号"_s, QString(), QString()},
+        {u"Lib_入库单主表"_s, u"Lib_入库单子表"_s, u"入库单号"_s, u"入库数量"_s, u"入库单"_s},
+        {u"Lib_出库单主表"_s, u"Lib_出库单子表"_s, u"出库单号"_s, u"出库数量"_s, u"出库单"_s},
+    };
+    return kinds;
+}
+
+void checkDocuments(Database& db, LedgerReport& report) {
+    for (const DocumentKind& d : documentKinds()) {
+        if (!db.tableExists(d.header) || !db.tableExists(d.lines)) continue;
+        report.documentsChecked += db.scalar(u"SELECT COUNT(*) FROM "_s + d.header).toInt();
+        Query orphanHeaders(db, u"SELECT h."_s + d.key + u" FROM "_s + d.header + u" h WHERE NOT EXISTS (SELECT 1 FROM "_s +
+                                    d.lines + u" l WHERE l."_s + d.key + u" = h."_s + d.key + u")"_s);
+        orphanHeaders.exec();
+        while (orphanHeaders.next()) report.violations << u"%1：单据 %2 没有明细"_s.arg(d.header, orphanHeaders.text(0));
+        Query orphanLines(db, u"SELECT DISTINCT l."_s + d.key + u" FROM "_s + d.lines + u" l WHERE NOT EXISTS (SELECT 1 FROM "_s +
+                                  d.header + u" h WHERE h."_s + d.key + u" = l."_s + d.key + u")"_s);
+        orphanLines.exec();
+        while (orphanLines.next()) report.violations << u"%1：明细的单号 %2 没有表头"_s.arg(d.lines, orphanLines.text(0));
+        if (d.journalKind.isEmpty() || !db.tableExists(u"Lib_库存变动表"_s)) continue;
+        bool hasQuantity = false;
+        for (const QString& c : db.columnsOf(d.lines)) hasQuantity = hasQuantity || c.compare(d.quantityColumn, Qt::CaseInsensitive) == 0;
+        if (!hasQuantity) continue;
+        // Every line with a quantity has exactly one journal row of its document.
+        Query missing(db, u"SELECT h."_s + d.key + u", (SELECT COUNT(*) FROM "_s + d.lines + u" l WHERE l."_s + d.key +
+                              u" = h."_s + d.key + u" AND l."_s + d.quantityColumn +
+                              u" <> 0), (SELECT COUNT(*) FROM Lib_库存变动表 j WHERE j.对应单号 = h."_s + d.key +
+                              u" AND j.单据类型 = ?) FROM "_s + d.header + u" h"_s);
+        missing.bind(d.journalKind).exec();
+        while (missing.next())
+            if (missing.integer(1) != missing.integer(2))
+                report.violations << u"%1：单据 %2 有 %3 行明细，但库存流水有 %4 笔"_s.arg(d.header, missing.text(0))
+                                         .arg(missing.integer(1))
+                                         .arg(missing.integer(2));
+    }
+}
+
+// Settlement lines of receipts and payments, where the database has them.
+// Lines name the document of the item, so the amounts are compared per
+// document: what the items of a document say was settled, against the sum of
+// the lines that settled them.
+void checkSettlements(Database& db, LedgerReport& report) {
+    struct Settled {
+        QString items, settledColumn, itemDocument, lines, lineDocument, lineAmount;
+    };
+    static const QList<Settled> kinds = {
+        {u"Cas_应收款信息表"_s, u"已收金额"_s, u"对应单号"_s, u"Cas_收款单子表"_s, u"对应单号"_s, u"收款金额"_s},
+        {u"Cas_应付款信息表"_s, u"已付金额"_s, u"入库单号"_s, u"Cas_付款单子表"_s, u"入库单号"_s, u"支付金额"_s},
+    };
+    for (const Settled& s : kinds) {
+        if (!db.tableExists(s.items) || !db.tableExists(s.lines)) continue;
+        // Tables and columns come from the fixed list above.
+        Query q(db, u"SELECT i.机构编号, i."_s + s.itemDocument + u", SUM(i."_s + s.settledColumn + u"), (SELECT COALESCE(SUM(l."_s +
+                        s.lineAmount + u"), 0) FROM "_s + s.lines + u" l WHERE l."_s + s.lineDocument + u" = i."_s +
+                        s.itemDocument + u") FROM "_s + s.items + u" i GROUP BY i.机构编号, i."_s + s.itemDocument);
+        q.exec();
+        while (q.next())
+            if (!moneyEqual(q.num(2), q.num(3)))
+                report.violations << u"%1：单据 %2 的已结金额 %3 与结算明细合计 %4 不符"_s.arg(s.items, q.text(1))
+                                         .arg(q.num(2))
+                                         .arg(q.num(3));
+    }
+}
+
+} // namespace
+
+LedgerReport checkLedger(Database& db) {
+    LedgerReport report;
+    checkStock(db, report);
+    checkNumbers(db, report);
+    checkDocuments(db, report);
+    checkSettlements(db, report);
+    return report;
+}
+
+} // namespace tarvik

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/Database.h"
+
+#include <QStringList>
+
+namespace tarvik {
+
+// Verifies the books of a database and lists every violation found:
+// - each stock row agrees with its journal: replaying the journal of the
+//   material (from its last opening-stock row) gives every running balance
+//   and ends at the row's quantity and value;
+// - every document number is unique;
+// - no document header is without lines, no line without its header, and
+//   every stock document line has its journal row;
+// - the settled amount of every receivable and payable equals the sum of
+//   its settlement lines (where those lines exist).
+// Tables that a database does not hold yet are skipped.
+struct LedgerReport {
+    QStringList violations;
+    int stockRowsChecked = 0;
+    int documentsChecked = 0;
+    bool ok() const { return violations.isEmpty(); }
+};
+
+LedgerReport checkLedger(Database& db);
+
+} // namespace tarvik

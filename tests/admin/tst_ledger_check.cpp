@@ -1,0 +1,107 @@
+#include "admin/LedgerCheck.h"
+#include "core/Transaction.h"
+#include "support/TestMain.h"
+#include "warehouse/StockLedger.h"
+
+#include <QProcess>
+
+using namespace tarvik;
+using namespace tarvik::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+StockMove line(const QString& material, double q, double p, const QString& no) {
+    StockMove m;
+    m.material = material;
+    m.warehouse = u"1801"_s;
+    m.quantity = q;
+    m.price = p;
+    m.amount = q * p;
+    m.typeCode = u"105"_s;
+    m.documentNo = no;
+    m.documentDate = QDate(2026, 12, 13);
+    return m;
+}
+
+// A small consistent ledger: opening stock, receipts, issues, an issue of a
+// material without a stock row, a purchase order's row.
+void postSome(TestDb& t) {
+    for (const QString& m : {u"A"_s, u"B"_s, u"C"_s, u"D"_s})
+        t.db().exec(u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 仓库编号, 机构编号) VALUES (?, ?, '1801', '18')"_s,
+                    {m, u"物料"_s + m});
+    StockLedger ledger(t.ctx());
+    Transaction tx(t.db());
+    ledger.setOpeningStock({u"A"_s, u"1801"_s, 10, 0, 2, 20, 0, 0});
+    ledger.postReceipt(line(u"A"_s, 5, 3, u"18IL20261213001"_s));
+    ledger.postIssue(line(u"A"_s, 7, 2.333333, u"18OL20261213001"_s));
+    ledger.postIssue(line(u"B"_s, 2, 1, u"18OL20261213002"_s)); // no stock row yet
+    ledger.postReceipt(line(u"B"_s, 4, 1, u"18IL20261213002"_s));
+    ledger.addOnOrder(u"C"_s, 10, 5); // a row without journal
+    ledger.postIssue(line(u"C"_s, 1, 5, u"18OL20261213003"_s));
+    ledger.postReceipt(line(u"D"_s, 0.1, 10, u"18IL20261213003"_s));
+    ledger.postReceipt(line(u"D"_s, 0.2, 10, u"18IL20261213004"_s));
+    tx.commit();
+}
+
+} // namespace
+
+class TestLedgerCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void consistentBooksPass() {
+        TestDb t;
+        postSome(t);
+        const LedgerReport r = checkLedger(t.db());
+        QVERIFY2(r.ok(), qPrintable(r.violations.join(u'\n')));
+        QCOMPARE(r.stockRowsChecked, 4);
+    }
+
+    void violationsAreFound_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("a lost update of a stock row")
+            << u"UPDATE Lib_库存信息表 SET 实有库存 = 实有库存 + 1 WHERE 物料编号 = 'A'"_s << u"物料 A：实有库存"_s;
+        QTest::newRow("a value that drifted") << u"UPDATE Lib_库存信息表 SET 库存成本 = 库存成本 + 0.02 WHERE 物料编号 = 'B'"_s
+                                              << u"物料 B：库存成本"_s;
+        QTest::newRow("a journal row lost")
+            << u"DELETE FROM Lib_库存变动表 WHERE 对应单号 = '18IL20261213001'"_s << u"物料 A：流水"_s;
+        QTest::newRow("an order without lines")
+            << u"INSERT INTO Pur_采购单主表 (采购单号, 机构编号) VALUES ('18PO20261213001', '18')"_s
+            << u"Pur_采购单主表：单据 18PO20261213001 没有明细"_s;
+        QTest::newRow("a payable settled without payment lines")
+            << u"INSERT INTO Cas_应付款信息表 (机构编号, 入库单号, 单据金额, 已付金额) VALUES ('18', '18IL20261213001', 50, 10)"_s
+            << u"Cas_应付款信息表：单据 18IL20261213001"_s;
+    }
+    void violationsAreFound() {
+        QFETCH(QString, damage);
+        QFETCH(QString, found);
+        TestDb t;
+        postSome(t);
+        if (found.startsWith(u"Cas_"_s) && !t.db().tableExists(u"Cas_付款单子表"_s))
+            QSKIP("payments are not in this database yet");
+        t.db().exec(damage);
+        const LedgerReport r = checkLedger(t.db());
+        QVERIFY(!r.ok());
+        QVERIFY2(r.violations.join(u'\n').contains(found), qPrintable(r.violations.join(u'\n')));
+    }
+
+    void commandLineExitsNonZeroOnAViolation() {
+        if (testBackend() != Backend::SQLite) QSKIP("the command line checks an SQLite file");
+        TestDb t;
+        postSome(t);
+        const QString program = QCoreApplication::applicationDirPath() + u"/tarvikerp"_s;
+        QProcess p;
+        p.start(program, {u"--check"_s, t.connection().sqliteFile});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        t.db().exec(u"UPDATE Lib_库存信息表 SET 实有库存 = 99 WHERE 物料编号 = 'A'"_s);
+        p.start(program, {u"--check"_s, t.connection().sqliteFile});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains(u"物料 A"_s));
+    }
+};
+
+TARVIK_TEST_MAIN(TestLedgerCheck)
+#include "tst_ledger_check.moc"
