@@ -100,7 +100,12 @@ void DataGrid::setColumns(const QList<GridColumn>& columns) {
     setShowFooter(anySum);
 }
 
-void DataGrid::setSortingEnabled(bool on) { m_view->setSortingEnabled(on); }
+void DataGrid::setSortingEnabled(bool on) {
+    // No title is clicked yet: the rows stay in the order they were read
+    // (the header's default indicator would sort them descending at once).
+    if (on && !m_view->isSortingEnabled()) m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->setSortingEnabled(on);
+}
 
 void DataGrid::setShowFooter(bool on) {
     m_showFooter = on;

@@ -114,8 +114,12 @@ void MasterDataWindow::onDelete() {
         ctx().prompts().message(m_texts.nothingToDelete);
         return;
     }
-    if (!ctx().prompts().confirm(m_texts.confirmDelete)) return;
-    if (!accept(deleteRow(row))) return;
+    if (!m_servicePrompts && !ctx().prompts().confirm(m_texts.confirmDelete)) return;
+    const Result r = deleteRow(row);
+    if (!r) {
+        if (!r.message().isEmpty()) accept(r);
+        return;
+    }
     reloadList();
 }
 
@@ -126,7 +130,7 @@ void MasterDataWindow::onSave() {
     const bool wasNew = m_mode == Mode::New;
     setMode(Mode::Browse);
     m_modifyRow = -1;
-    ctx().prompts().notice(wasNew ? m_texts.savedNew : m_texts.savedModified);
+    if (!m_servicePrompts) ctx().prompts().notice(wasNew ? m_texts.savedNew : m_texts.savedModified);
     reloadList();
     afterSave();
 }

@@ -44,6 +44,11 @@ public:
     void addStandardButtons(const QStringList& which = {});
     // Re-reads the list; keeps the current row on the same key when it can.
     void reloadList();
+    // For windows whose service asks the delete question and shows the
+    // success notice itself: the window then does neither, so nothing is
+    // asked or said twice. A delete failure without a message (the user
+    // answered No) is never shown.
+    void setServicePrompts(bool on) { m_servicePrompts = on; }
 
     void onNew();
     void onModify();
@@ -75,6 +80,7 @@ private:
     Mode m_mode = Mode::Browse;
     int m_modifyRow = -1;
     Texts m_texts;
+    bool m_servicePrompts = false;
 };
 
 } // namespace tarvik

@@ -259,6 +259,35 @@ private slots:
         QCOMPARE(rows(t.db(), u"SELECT COUNT(*) FROM Tst_颜色表"_s), 2);
     }
 
+    void serviceThatAsksAndNotifiesIsNotEchoed() {
+        TestDb t;
+        createColours(t.db());
+        t.db().exec(u"INSERT INTO Tst_颜色表 VALUES ('01', '白', '18')"_s);
+        // The service asks its own question; an empty failure is the user's No.
+        class ServiceColours : public ColourWindow {
+        public:
+            using ColourWindow::ColourWindow;
+            Result answer = Result::fail({});
+            Result deleteRow(int row) override { return answer ? ColourWindow::deleteRow(row) : answer; }
+        };
+        ServiceColours w(t.ctx());
+        w.setServicePrompts(true);
+        w.press(u"删除"_s);
+        QVERIFY(t.prompts().said.isEmpty());
+        w.answer = Result::fail(u"该颜色已经被使用，不能删除!"_s);
+        w.press(u"删除"_s);
+        QCOMPARE(t.prompts().texts(), QStringList{u"该颜色已经被使用，不能删除!"_s});
+        w.answer = Result::ok();
+        w.press(u"删除"_s);
+        QCOMPARE(rows(t.db(), u"SELECT COUNT(*) FROM Tst_颜色表"_s), 0);
+        t.prompts().clear();
+        w.press(u"新建"_s);
+        w.name->setText(u"黑"_s);
+        w.press(u"保存"_s);
+        QVERIFY(t.prompts().said.isEmpty()); // the service's notice only
+        QCOMPARE(rows(t.db(), u"SELECT COUNT(*) FROM Tst_颜色表"_s), 1);
+    }
+
     void hintsAndEnterNavigation() {
         TestDb t;
         createColours(t.db());
@@ -280,6 +309,7 @@ private slots:
         createColours(t.db());
         t.db().exec(u"INSERT INTO Tst_颜色表 VALUES ('01', '白', '18'), ('02', '黑', '18'), ('03', '100%红', '18')"_s);
         ColourWindow w(t.ctx());
+        QCOMPARE(w.list()->rowsInViewOrder(), (QList<int>{0, 1, 2})); // as read until a title is clicked
         w.list()->view()->sortByColumn(0, Qt::DescendingOrder);
         const QString path = t.tempDir() + u"/colours.xlsx"_s;
         QVERIFY(writeGrid(path, *w.list(), standardHeadings(t.ctx(), u"颜色信息设置"_s)).isOk());
