@@ -1,0 +1,143 @@
+#include "finance/OpenItems.h"
+
+#include "core/Database.h"
+#include "core/Rounding.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tarvik {
+
+namespace {
+
+QDateTime dayStart(const QDate& d) { return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime(); }
+
+// The two ledgers differ only in these names; all of them are fixed text.
+struct Ledger {
+    QString table;
+    QString party;
+    QString settled;
+    QString documentNo;
+    QString refNo;
+};
+
+const Ledger& receivables() {
+    static const Ledger l{u"Cas_应收款信息表"_s, u"客户编号"_s, u"已收金额"_s, u"对应单号"_s, u"订单编号"_s};
+    return l;
+}
+
+const Ledger& payables() {
+    static const Ledger l{u"Cas_应付款信息表"_s, u"供应商编号"_s, u"已付金额"_s, u"入库单号"_s, u"对应单号"_s};
+    return l;
+}
+
+// The settled amount is rounded to the fen after each addition, so the row is
+// read and written under its lock inside the caller's transaction.
+Result settle(const AppContext& ctx, const Ledger& l, qint64 id, double amount) {
+    Database& db = ctx.db();
+    Query q(db, u"SELECT "_s + l.settled + u" FROM "_s + l.table + u" WHERE 序号 = ? AND 机构编号 = ?"_s +
+                    db.dialect().forUpdate());
+    q.bind(id).bind(ctx.organCode()).exec();
+    if (!q.next()) return Result::fail(u"该笔款项已不存在, 请重新选择!"_s);
+    const double after = roundMoney(q.num(0) + amount);
+    db.exec(u"UPDATE "_s + l.table + u" SET "_s + l.settled + u" = ? WHERE 序号 = ?"_s, {after, id});
+    return Result::ok();
+}
+
+// An item is complete when its amount and what was settled are the same
+// number of fen: both are rounded to 2 decimals before they are compared, so
+// float noise in a 4-decimal amount neither closes nor keeps open an item.
+int close(const AppContext& ctx, const Ledger& l) {
+    Database& db = ctx.db();
+    Query q(db, u"SELECT 序号, 单据金额, "_s + l.settled + u" FROM "_s + l.table +
+                    u" WHERE 机构编号 = ? AND 完成标志 = 0"_s + db.dialect().forUpdate());
+    q.bind(ctx.organCode()).exec();
+    QList<qint64> covered;
+    while (q.next())
+        if (moneyEqual(q.num(1), q.num(2))) covered.append(q.integer(0));
+    int closed = 0;
+    for (qint64 id : covered) {
+        Query u(db, u"UPDATE "_s + l.table + u" SET 完成标志 = 1 WHERE 序号 = ? AND 完成标志 = 0"_s);
+        u.bind(id).exec();
+        closed += u.rowsAffected();
+    }
+    return closed;
+}
+
+QList<OpenItem> openItems(const AppContext& ctx, const Ledger& l, const QString& party) {
+    QString sql = u"SELECT 序号, "_s + l.party + u", "_s + l.documentNo + u", "_s + l.refNo + u", 日期, 单据金额, "_s +
+                  l.settled + u" FROM "_s + l.table + u" WHERE 机构编号 = ? AND 完成标志 = 0"_s;
+    if (!party.isEmpty()) sql += u" AND "_s + l.party + u" = ?"_s;
+    sql += u" ORDER BY 序号"_s;
+    Query q(ctx.db(), sql);
+    q.bind(ctx.organCode());
+    if (!party.isEmpty()) q.bind(party);
+    q.exec();
+    QList<OpenItem> out;
+    while (q.next()) {
+        OpenItem it;
+        it.id = q.integer(0);
+        it.partyNo = q.text(1);
+        it.documentNo = q.text(2);
+        it.refNo = q.text(3);
+        it.date = q.dateTime(u"日期"_s).date();
+        it.amount = q.num(5);
+        it.settled = q.num(6);
+        it.open = roundMoney(it.amount - it.settled);
+        out.append(it);
+    }
+    return out;
+}
+
+double total(const QList<OpenItem>& items) {
+    double sum = 0;
+    for (const OpenItem& it : items) sum += it.open;
+    return roundMoney(sum);
+}
+
+} // namespace
+
+qint64 addPayable(const AppContext& ctx, const PayableItem& item) {
+    return ctx.db().insertReturningId(
+        u"INSERT INTO Cas_应付款信息表 (机构编号, 供应商编号, 入库单号, 对应单号, 日期, 单据金额, 已付金额, 完成标志, 备注) "
+        u"VALUES (?, ?, ?, ?, ?, ?, 0, 0, ?)"_s,
+        {ctx.organCode(), item.providerNo, item.receiptNo, item.refNo, dayStart(item.date), item.amount, item.remark},
+        u"序号"_s);
+}
+
+qint64 addReceivable(const AppContext& ctx, const ReceivableItem& item) {
+    return ctx.db().insertReturningId(
+        u"INSERT INTO Cas_应收款信息表 (机构编号, 客户编号, 订单编号, 对应单号, 送货员, 单据金额, 已收金额, 日期, 物料编号, "
+        u"物料描述, 单位, 数量, 单价, 金额合计, 单据类别, 款项类别) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+        {ctx.organCode(), item.clientNo, item.orderNo, item.refNo, item.deliveredBy, item.amount, dayStart(item.date),
+         item.materialNo, item.materialName, item.unit, item.quantity, item.price, item.lineAmount, item.documentKind,
+         u"应收货款"_s},
+        u"序号"_s);
+}
+
+int removeReceivablesOf(const AppContext& ctx, const QString& documentNo) {
+    Query q(ctx.db(), u"DELETE FROM Cas_应收款信息表 WHERE 机构编号 = ? AND 对应单号 = ?"_s);
+    q.bind(ctx.organCode()).bind(documentNo).exec();
+    return q.rowsAffected();
+}
+
+Result settleReceivable(const AppContext& ctx, qint64 id, double amount) { return settle(ctx, receivables(), id, amount); }
+Result settlePayable(const AppContext& ctx, qint64 id, double amount) { return settle(ctx, payables(), id, amount); }
+
+int closeReceivables(const AppContext& ctx) { return close(ctx, receivables()); }
+int closePayables(const AppContext& ctx) { return close(ctx, payables()); }
+
+QList<OpenItem> openReceivables(const AppContext& ctx, const QString& clientNo) {
+    return openItems(ctx, receivables(), clientNo);
+}
+QList<OpenItem> openPayables(const AppContext& ctx, const QString& providerNo) {
+    return openItems(ctx, payables(), providerNo);
+}
+
+double openReceivableTotal(const AppContext& ctx, const QString& clientNo) {
+    return total(openReceivables(ctx, clientNo));
+}
+double openPayableTotal(const AppContext& ctx, const QString& providerNo) {
+    return total(openPayables(ctx, providerNo));
+}
+
+} // namespace tarvik

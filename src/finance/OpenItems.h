@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/Result.h"
+#include "core/Session.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace tarvik {
+
+// One payable item (a row of Cas_应付款信息表) as a goods receipt creates it.
+// 已付金额 starts at 0 and 完成标志 at 0; the caller gives the rest.
+struct PayableItem {
+    QString providerNo;  // 供应商编号: the receipt's delivering unit
+    QString receiptNo;   // 入库单号: the goods receipt number
+    QString refNo;       // 对应单号: the document the receipt refers to (e.g. the purchase order)
+    QDate date;          // 日期: the receipt date
+    double amount = 0;   // 单据金额
+    QString remark;      // 备注: the receipt's movement type name ("采购入库", …)
+};
+
+// One receivable item (a row of Cas_应收款信息表) as a delivery note, a
+// customer return or a goods issue creates it. 已收金额 starts at 0 and
+// 完成标志 at 0. Amounts are stored as given: the creating document rounds
+// them by its own rule (2 decimals for delivery notes, 4 for returns).
+struct ReceivableItem {
+    QString clientNo;      // 客户编号
+    QString orderNo;       // 订单编号: the customer's order number
+    QString refNo;         // 对应单号: the creating document's number
+    QString deliveredBy;   // 送货员
+    double amount = 0;     // 单据金额 (negative for returns)
+    QDate date;            // 日期
+    QString materialNo;    // 物料编号 (line items only)
+    QString materialName;  // 物料描述
+    QString unit;          // 单位
+    double quantity = 0;   // 数量
+    double price = 0;      // 单价
+    double lineAmount = 0; // 金额合计
+    QString documentKind;  // 单据类别: "送货单" or "退货单"
+};
+
+// An item as the open-item queries list it.
+struct OpenItem {
+    qint64 id = 0;         // 序号
+    QString partyNo;       // 客户编号 / 供应商编号
+    QString documentNo;    // 对应单号 (receivables) / 入库单号 (payables)
+    QString refNo;         // 订单编号 (receivables) / 对应单号 (payables)
+    QDate date;
+    double amount = 0;     // 单据金额
+    double settled = 0;    // 已收金额 / 已付金额
+    double open = 0;       // (单据金额 − settled) rounded to 2 decimals
+    bool complete = false; // 完成标志
+};
+
+// Inserts one payable for the logged-in organisation; returns its 序号.
+// Runs inside the caller's transaction when there is one. Throws DbError.
+qint64 addPayable(const AppContext& ctx, const PayableItem& item);
+
+// Inserts one receivable for the logged-in organisation (款项类别 "应收货款");
+// returns its 序号. Runs inside the caller's transaction when there is one.
+qint64 addReceivable(const AppContext& ctx, const ReceivableItem& item);
+
+// Removes every receivable a document created (a delivery note modified or
+// deleted); returns how many were removed.
+int removeReceivablesOf(const AppContext& ctx, const QString& documentNo);
+
+// Raises 已收金额 / 已付金额 of one item of the organisation by `amount`
+// (relative update; the result is rounded to 2 decimals). Fails when the item
+// is not the organisation's. Does not close items: call the closing function
+// once at the end of the receipt or payment save.
+Result settleReceivable(const AppContext& ctx, qint64 id, double amount);
+Result settlePayable(const AppContext& ctx, qint64 id, double amount);
+
+// Marks complete every open item of the organisation whose amount is covered:
+// 单据金额 and 已收金额 (已付金额) equal after both are rounded to 2 decimals.
+// Returns how many items were closed.
+int closeReceivables(const AppContext& ctx);
+int closePayables(const AppContext& ctx);
+
+// Open items (完成标志 = 0) of the organisation, by 序号; all parties when
+// partyNo is empty.
+QList<OpenItem> openReceivables(const AppContext& ctx, const QString& clientNo = {});
+QList<OpenItem> openPayables(const AppContext& ctx, const QString& providerNo = {});
+
+// The open amount of a party: the sum of its open items' open amounts.
+double openReceivableTotal(const AppContext& ctx, const QString& clientNo);
+double openPayableTotal(const AppContext& ctx, const QString& providerNo);
+
+} // namespace tarvik
