@@ -4,6 +4,30 @@ using namespace Qt::StringLiterals;
 
 namespace tarvik {
 
+namespace {
+
+// The print format of a purchase order: the header with its provider, and the
+// lines with their material; the printing code adds the WHERE on the number.
+void seedPrintFormat(Database& db) {
+    if (db.exists(u"SELECT 1 FROM Sys_打印格式表 WHERE 报表名称 = ?"_s, {u"采购订单"_s})) return;
+    const QString master =
+        u"SELECT Pur_采购单主表.采购单号, Pur_采购单主表.日期, Pur_采购单主表.到货日期, Pur_采购单主表.供应商编号, "
+        u"Bas_供应商信息表.供应商名称, Bas_供应商信息表.联系人, Bas_供应商信息表.联系电话, Bas_供应商信息表.传真号码, "
+        u"Bas_供应商信息表.联系地址, Pur_采购单主表.发票类型, Pur_采购单主表.结算方式, Pur_采购单主表.订金金额, "
+        u"Pur_采购单主表.创建人, Pur_采购单主表.备注, Pur_采购单主表.审批人 FROM Pur_采购单主表 "
+        u"LEFT JOIN Bas_供应商信息表 ON (Bas_供应商信息表.供应商编号 = Pur_采购单主表.供应商编号 "
+        u"AND Bas_供应商信息表.机构编号 = Pur_采购单主表.机构编号)"_s;
+    const QString detail =
+        u"SELECT Pur_采购单子表.序号, Pur_采购单子表.物料编号, Bas_物料信息表.物料描述, Bas_物料信息表.规格, "
+        u"Pur_采购单子表.单位, Pur_采购单子表.采购数量, Pur_采购单子表.单价, Pur_采购单子表.金额合计, "
+        u"Pur_采购单子表.备注 FROM Pur_采购单子表 "
+        u"LEFT JOIN Bas_物料信息表 ON (Bas_物料信息表.物料编号 = Pur_采购单子表.物料编号)"_s;
+    db.exec(u"INSERT INTO Sys_打印格式表 (报表名称, 生效标志, 主SQL语句, 子SQL语句) VALUES (?, 1, ?, ?)"_s,
+            {u"采购订单"_s, master, detail});
+}
+
+} // namespace
+
 // Tables of the purchasing module and their upgrade steps.
 void registerPurchasingSchema(SchemaCatalog& c) {
     const QString m = u"purchasing"_s;
@@ -47,7 +71,10 @@ void registerPurchasingSchema(SchemaCatalog& c) {
         .unique({u"采购单号"_s, u"物料编号"_s})
         .index({u"物料编号"_s});
 
-    c.step(m, 1, [](Migrator& mg) { mg.createDeclaredTables(); });
+    c.step(m, 1, [](Migrator& mg) {
+        mg.createDeclaredTables();
+        seedPrintFormat(mg.db());
+    });
 }
 
 } // namespace tarvik
