@@ -11,6 +11,7 @@ void seedDemoPlant(DemoContext& demo) {
     seedStaffDemo(demo);
     seedWarehouseDemo(demo);
     seedPurchasingDemo(demo);
+    seedReceiptsDemo(demo);
     seedProductionDemo(demo);
     seedFinanceDemo(demo);
     seedReportsDemo(demo);

@@ -19,6 +19,7 @@ void seedDemoPlant(DemoContext& demo);
 void seedBasicDemo(DemoContext&);
 void seedWarehouseDemo(DemoContext&);
 void seedPurchasingDemo(DemoContext&);
+void seedReceiptsDemo(DemoContext&); // receipts against the demo purchase orders
 void seedFinanceDemo(DemoContext&);
 void seedProductionDemo(DemoContext&);
 void seedAdminDemo(DemoContext&);

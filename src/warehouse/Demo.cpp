@@ -1,4 +1,9 @@
+#include "core/Database.h"
 #include "core/DemoPlant.h"
+#include "warehouse/GoodsReceipts.h"
+
+#include <QDebug>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -7,6 +12,95 @@ namespace tarvik {
 // The warehouse part of the demo plant.
 void seedWarehouseDemo(DemoContext& demo) {
     (void)demo;
+}
+
+namespace {
+
+QStringList firstOf(Database& db, const QString& sql, const QString& organ) {
+    Query q(db, sql);
+    q.bind(organ).exec();
+    QStringList out;
+    while (q.next()) out << q.text(0);
+    return out;
+}
+
+void saveOrWarn(GoodsReceiptService& s, const GoodsReceipt& r) {
+    const ResultOf<QString> no = s.save(r);
+    if (!no) qWarning().noquote() << u"demo receipt refused:"_s << no.message();
+}
+
+} // namespace
+
+// Goods receipts of the demo plant; runs after the purchase orders exist.
+// The first open order arrives in full, the second in part; an other receipt
+// from a workshop and a subcontracted receipt on credit move stock too.
+void seedReceiptsDemo(DemoContext& demo) {
+    AppContext& ctx = demo.ctx;
+    Database& db = ctx.db();
+    const QString organ = ctx.organCode();
+    GoodsReceiptService s(ctx);
+    const QDate today = ctx.today();
+
+    const QStringList orders = firstOf(
+        db, u"SELECT 采购单号 FROM Pur_采购单主表 WHERE 机构编号 = ? AND 通过标志 = 1 AND 完成标志 = 0 ORDER BY 采购单号"_s,
+        organ);
+    for (int i = 0; i < orders.size() && i < 2; ++i) {
+        ResultOf<GoodsReceipt> r = s.fromPurchaseOrder(orders[i]);
+        if (!r) continue;
+        GoodsReceipt receipt = r.value();
+        receipt.typeCode = u"101"_s;
+        receipt.date = today.addDays(-3 + i);
+        receipt.storekeeper = u"李仓管"_s;
+        receipt.inspector = u"王质检"_s;
+        QList<ReceiptLine> lines;
+        for (ReceiptLine l : receipt.lines) {
+            if (i == 1) l.quantity = std::floor(l.quantity / 2); // the second order arrives in part
+            if (l.quantity > 0) lines << l;
+        }
+        receipt.lines = lines;
+        if (!receipt.lines.isEmpty()) saveOrWarn(s, receipt);
+    }
+
+    const QStringList materials =
+        firstOf(db, u"SELECT 物料编号 FROM Bas_物料信息表 WHERE 机构编号 = ? ORDER BY 物料编号"_s, organ);
+    const QStringList departments =
+        firstOf(db, u"SELECT 部门编号 FROM Bas_部门信息表 WHERE 机构编号 = ? ORDER BY 部门编号"_s, organ);
+    const QStringList providers =
+        firstOf(db, u"SELECT 供应商编号 FROM Bas_供应商信息表 WHERE 机构编号 = ? ORDER BY 供应商编号"_s, organ);
+    if (materials.size() < 2) return;
+
+    auto lineOf = [&](const QString& material, double q, double p) {
+        ReceiptLine l = s.materialLine(material).value_or(ReceiptLine{});
+        l.quantity = q;
+        l.price = p;
+        return l;
+    };
+    if (!departments.isEmpty()) {
+        GoodsReceipt other;
+        other.date = today.addDays(-2);
+        other.typeCode = u"105"_s;
+        other.refNo = u"盘盈补录"_s;
+        other.partyCode = departments.first();
+        other.partyName = db.scalar(u"SELECT 部门名称 FROM Bas_部门信息表 WHERE 部门编号 = ? AND 机构编号 = ?"_s,
+                                    {other.partyCode, organ})
+                              .toString();
+        other.payment = u"即结"_s;
+        other.lines = {lineOf(materials[0], 120, 8.5), lineOf(materials[1], 35.5, 12)};
+        saveOrWarn(s, other);
+    }
+    if (!providers.isEmpty()) {
+        GoodsReceipt sub;
+        sub.date = today.addDays(-1);
+        sub.typeCode = u"107"_s;
+        sub.refNo = u"WX2026-01"_s;
+        sub.partyCode = providers.first();
+        sub.partyName = db.scalar(u"SELECT 供应商名称 FROM Bas_供应商信息表 WHERE 供应商编号 = ? AND 机构编号 = ?"_s,
+                                  {sub.partyCode, organ})
+                            .toString();
+        sub.payment = u"待付"_s;
+        sub.lines = {lineOf(materials[1], 60, 11.8)};
+        saveOrWarn(s, sub);
+    }
 }
 
 } // namespace tarvik

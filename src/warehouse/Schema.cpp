@@ -4,6 +4,24 @@ using namespace Qt::StringLiterals;
 
 namespace tarvik {
 
+namespace {
+
+// The print format of a goods receipt: the header with its type name; the
+// printing code restricts it by the receipt number and adds the lines itself.
+void seedReceiptPrintFormat(Database& db) {
+    if (db.exists(u"SELECT 1 FROM Sys_打印格式表 WHERE 报表名称 = ?"_s, {u"入库单"_s})) return;
+    const QString master =
+        u"SELECT Lib_入库单主表.入库单号, Lib_入库单主表.日期, Lib_入库单主表.交库单位, Lib_入库单主表.单位编号, "
+        u"Lib_入库单主表.类型编号, Bas_移动类型表.类型名称, Lib_入库单主表.对应单号, Lib_入库单主表.支付方式, "
+        u"Lib_入库单主表.合计金额, Lib_入库单主表.仓管员, Lib_入库单主表.制单员, Lib_入库单主表.质检员, "
+        u"Lib_入库单主表.备注 FROM Lib_入库单主表 "
+        u"LEFT JOIN Bas_移动类型表 ON (Bas_移动类型表.类型编号 = Lib_入库单主表.类型编号)"_s;
+    db.exec(u"INSERT INTO Sys_打印格式表 (报表名称, 生效标志, 主SQL语句, 子SQL语句) VALUES (?, 1, ?, ?)"_s,
+            {u"入库单"_s, master, QString()});
+}
+
+} // namespace
+
 // Tables of the warehouse module and their upgrade steps.
 void registerWarehouseSchema(SchemaCatalog& c) {
     const QString m = u"warehouse"_s;
@@ -50,7 +68,44 @@ void registerWarehouseSchema(SchemaCatalog& c) {
         .index({u"机构编号"_s, u"仓库编号"_s})
         .index({u"对应单号"_s});
 
+    // Goods receipt notes: stored once, never changed or deleted.
+    c.table(m, u"Lib_入库单主表"_s)
+        .number(u"入库单号"_s, 15)
+        .dateTime(u"日期"_s)
+        .text(u"交库单位"_s, 100)
+        .text(u"单位编号"_s, 20)
+        .text(u"类型编号"_s, 10)
+        .text(u"对应单号"_s, 20)
+        .text(u"机构编号"_s, 2, true)
+        .text(u"支付方式"_s, 10)
+        .real(u"合计金额"_s)
+        .text(u"仓管员"_s, 24)
+        .text(u"制单员"_s, 24)
+        .text(u"质检员"_s, 24)
+        .text(u"备注"_s, 200)
+        .text(u"仓库编号"_s, 12)
+        .index({u"机构编号"_s, u"日期"_s})
+        .index({u"对应单号"_s});
+
+    c.table(m, u"Lib_入库单子表"_s)
+        .id(u"序号"_s)
+        .text(u"入库单号"_s, 15, true)
+        .text(u"物料编号"_s, 12, true)
+        .real(u"单据数量"_s)
+        .text(u"单据单位"_s, 12)
+        .real(u"换算率"_s)
+        .real(u"库存数量"_s)
+        .real(u"单价"_s)
+        .real(u"金额合计"_s)
+        .real(u"费用单价"_s)
+        .real(u"费用金额"_s)
+        .text(u"备注"_s, 36)
+        .text(u"仓库编号"_s, 12)
+        .index({u"入库单号"_s})
+        .index({u"物料编号"_s});
+
     c.step(m, 1, [](Migrator& mg) { mg.createDeclaredTables(); });
+    c.step(m, 2, [](Migrator& mg) { seedReceiptPrintFormat(mg.db()); });
 }
 
 } // namespace tarvik

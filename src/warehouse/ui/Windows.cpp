@@ -1,10 +1,83 @@
+#include "forms/PickerWindow.h"
 #include "shell/WindowRegistry.h"
+#include "warehouse/ui/ReceiptWindows.h"
+
+using namespace Qt::StringLiterals;
 
 namespace tarvik {
 
+namespace {
+
+// The functions whose windows choose with the pickers below.
+QStringList receiptTags() { return {u"入库单录入"_s}; }
+
+TablePickerSpec materialPicker() {
+    TablePickerSpec s;
+    s.caption = u"物料信息列表"_s;
+    s.table = u"Bas_物料信息表"_s;
+    s.columns = {GridColumn::text(u"物料编号"_s, {}, 90), GridColumn::text(u"物料描述"_s, {}, 180),
+                 GridColumn::text(u"规格"_s, {}, 100), GridColumn::text(u"单位"_s, {}, 50),
+                 GridColumn::text(u"仓库编号"_s, {}, 70)};
+    s.searchColumns = {{u"物料描述"_s, u"物料描述"_s}, {u"物料编号"_s, u"物料编号"_s}, {u"条形码"_s, u"条形码"_s}};
+    s.orderBy = u"物料编号"_s;
+    s.knownTags = receiptTags();
+    return s;
+}
+
+TablePickerSpec providerPicker() {
+    TablePickerSpec s;
+    s.caption = u"供应商信息列表"_s;
+    s.table = u"Bas_供应商信息表"_s;
+    s.columns = {GridColumn::text(u"供应商编号"_s, {}, 90), GridColumn::text(u"供应商名称"_s, {}, 200),
+                 GridColumn::text(u"联系人"_s, {}, 80), GridColumn::text(u"联系电话"_s, {}, 110)};
+    s.searchColumns = {{u"供应商名称"_s, u"供应商名称"_s}, {u"供应商编号"_s, u"供应商编号"_s}};
+    s.orderBy = u"供应商编号"_s;
+    s.knownTags = receiptTags();
+    return s;
+}
+
+WindowRegistry::Factory picker(const QString& caption, const QString& searchLabel, ServicePicker::Lister lister,
+                               const QString& emptyMessage) {
+    return [=](AppContext& ctx) -> FunctionWindow* {
+        return new ServicePicker(ctx, caption, searchLabel, lister, receiptTags(), emptyMessage);
+    };
+}
+
+} // namespace
+
 // The warehouse module's windows, by kind.
 void registerWarehouseWindows(WindowRegistry& registry) {
-    (void)registry;
+    using R = ReceiptWindow;
+    registry.add(u"Lib_EnterInLibNoteForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new R(ctx, R::Mode::Entry); });
+    registry.add(u"Lib_ShowInLibNoteForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new R(ctx, R::Mode::Show); });
+    registry.add(u"Lib_FindInLibNoteForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new ReceiptFindWindow(ctx); });
+
+    // The source documents of a receipt.
+    registry.add(u"Pub_ListPurchasNoteForm"_s,
+                 picker(u"采购单列表"_s, u"物料描述"_s,
+                        [](GoodsReceiptService& s, const QString& t) { return s.purchaseOrders(t); },
+                        u"没有可供选择的记录，请先查询出可选择记录或通过基础数据模块设置好再进行选择！"_s));
+    registry.add(u"Pub_ListSendLibNoteForm"_s,
+                 picker(u"送库单列表"_s, u"客户名称"_s,
+                        [](GoodsReceiptService& s, const QString& t) { return s.sendNotes(t); },
+                        u"没有可供选择的送库单，请先查询再进行选择！"_s));
+    registry.add(u"Pub_ListPurchasExitForm"_s,
+                 picker(u"购退单列表"_s, u"物料描述"_s,
+                        [](GoodsReceiptService& s, const QString& t) { return s.purchaseReturns(t); },
+                        u"没有可以选择的记录, 请先查询出记录再进行选择!"_s));
+    registry.add(u"Lib_PickOutsourcedOrderForm"_s,
+                 picker(u"委外生产单列表"_s, u"部门名称"_s,
+                        [](GoodsReceiptService& s, const QString& t) { return s.outsourcedOrders(t); },
+                        u"没有可以选择的记录, 请先查询出记录再进行选择!"_s));
+
+    // Materials and providers chosen on a receipt.
+    registry.add(u"Lib_PickMaterialForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new TablePicker(ctx, materialPicker()); });
+    registry.add(u"Lib_PickProviderForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new TablePicker(ctx, providerPicker()); });
 }
 
 } // namespace tarvik

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "core/Result.h"
+#include "core/Session.h"
+#include "core/report/Renderer.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+namespace tarvik {
+
+// The receipt types the entry window acts on, by the name it shows.
+enum class ReceiptKind {
+    Production,    // 生产入库: goods sent from production (send-to-warehouse note)
+    Outsourced,    // 委外入库: an outsourced production order comes back
+    Purchase,      // 采购入库: against a purchase order
+    PurchaseReturn,// 购退入库: goods go back to the provider (negative receipt)
+    Other,         // 其他入库
+    Subcontract,   // 外协入库
+    SemiFinished,  // 半成品入库
+    Unknown,
+};
+
+ReceiptKind receiptKindOf(const QString& typeName);
+
+// One line of a receipt note as the entry window holds it.
+struct ReceiptLine {
+    QString warehouse;     // 仓库编号 (from the material; the journal carries it)
+    QString material;      // 物料编号
+    QString name;          // 物料名称 (shown, not stored)
+    QString spec;          // 规格 (shown, not stored)
+    QString unit;          // 单据单位
+    double quantity = 0;   // 入库数量; negative on a purchase-return receipt
+    double price = 0;      // 单价
+    double feePrice = 0;   // 费用单价 (加工单价, outsourced receipts)
+    QString remark;        // 备注 (the bar code when filled from a source document)
+    double ordered = 0;    // 采购数量 (purchase receipts, shown)
+    double arrived = 0;    // 已入数量 (purchase receipts, shown)
+
+    double amount() const;    // 金额合计 = 入库数量 × 单价, not rounded
+    double feeAmount() const; // 费用金额 = 入库数量 × 费用单价, rounded to 2 decimals
+};
+
+// A receipt note (Lib_入库单主表 with its lines).
+struct GoodsReceipt {
+    QString number;       // 入库单号 (drawn at save)
+    QDate date;           // 日期
+    QString refNo;        // 对应单号: the source document
+    QString typeCode;     // 类型编号
+    QString typeName;     // 类型名称 (read only)
+    QString partyName;    // 交库单位
+    QString partyCode;    // 单位编号: provider or department code
+    QString payment = QStringLiteral("待付"); // 支付方式
+    QString storekeeper;  // 仓管员
+    QString inspector;    // 质检员
+    QString remark;       // 备注
+    QString operatorName; // 制单员 (read only: the save writes the operator)
+    double storedTotal = 0; // 合计金额 as stored (read only)
+    QList<ReceiptLine> lines;
+
+    // The "金额合计：" value: the lines' amounts, or their processing fees
+    // for an outsourced receipt, rounded to 2 decimals.
+    double total() const;
+};
+
+// Rows for a list: column names and values.
+struct ReceiptRows {
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+// The receipt query's criteria: a text searched in one fixed column, and a
+// date range (both ends inclusive).
+struct ReceiptFilter {
+    QString column; // one of GoodsReceiptService::criteriaColumns()
+    QString text;
+    QDate from, to;
+};
+
+// Goods receipt notes: entry with every receipt type, the source documents a
+// receipt is filled from, the query, display and print. A save is one
+// transaction: every check first, then the number, header, payable, lines
+// with their postings and source-document updates, and the log line.
+class GoodsReceiptService {
+public:
+    explicit GoodsReceiptService(const AppContext& ctx) : m_ctx(ctx) {}
+
+    static QString entryFunction(); // 入库单录入
+    static QString findFunction();  // 入库单查询
+    static QStringList paymentModes(); // "待付", "即结"
+    static QString savedMessage();
+    static QString usageHint();
+
+    // Receipt types (codes beginning with "1"), by code: (code, name).
+    QList<QPair<QString, QString>> receiptTypes() const;
+    QString typeName(const QString& code) const;
+    QString previewNumber(const QDate& day) const;
+
+    // Whether the documents a receipt of this kind is taken from exist in
+    // this database yet; when not, sourceMissingMessage says so.
+    bool sourceAvailable(ReceiptKind kind) const;
+    static QString sourceMissingMessage(ReceiptKind kind);
+
+    // The source documents offered by the pickers, narrowed by a text.
+    ReceiptRows purchaseOrders(const QString& materialText) const; // approved, not complete
+    ReceiptRows sendNotes(const QString& customerText) const;      // not yet received
+    ReceiptRows purchaseReturns(const QString& materialText) const; // approved, goods not yet out
+    ReceiptRows outsourcedOrders(const QString& text) const;       // approved, outsourced, open
+
+    // A receipt filled from a chosen source document (header fields, lines).
+    ResultOf<GoodsReceipt> fromPurchaseOrder(const QString& number) const;
+    ResultOf<GoodsReceipt> fromSendNote(const QString& number) const;
+    ResultOf<GoodsReceipt> fromPurchaseReturn(const QString& number) const;
+    ResultOf<GoodsReceipt> fromOutsourcedOrder(const QString& number) const;
+
+    // A line for a material chosen in the material picker.
+    std::optional<ReceiptLine> materialLine(const QString& material) const;
+    // The provider code of a name typed into "交库单位："; nullopt when unknown.
+    std::optional<QString> providerByName(const QString& name) const;
+    // Whether a type's payment mode is fixed to "即结" when the type is left.
+    static bool settlesAtOnce(ReceiptKind kind);
+
+    // Stores a new receipt under a number drawn inside the save; returns it.
+    ResultOf<QString> save(const GoodsReceipt& receipt);
+
+    std::optional<GoodsReceipt> load(const QString& number) const;
+    static QStringList criteriaColumns();
+    ReceiptRows find(const ReceiptFilter& filter) const;
+
+    // Prints a stored receipt: the layout 委外入库单 for an outsourced
+    // receipt, 入库单 with amounts, 入库单NO without.
+    ResultOf<RenderedReport> print(const QString& function, const QString& number, bool withAmounts) const;
+
+private:
+    Result check(const GoodsReceipt& r, ReceiptKind kind) const;
+
+    const AppContext& m_ctx;
+};
+
+} // namespace tarvik

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "forms/DocumentWindow.h"
+#include "forms/PickerWindow.h"
+#include "warehouse/GoodsReceipts.h"
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QToolButton;
+
+namespace tarvik {
+
+class FieldEdit;
+class LookupEdit;
+
+// The goods receipt: entry (入库单录入) and display of a stored note.
+class ReceiptWindow : public DocumentWindow {
+    Q_OBJECT
+public:
+    enum class Mode { Entry, Show };
+    ReceiptWindow(AppContext& ctx, Mode mode, QWidget* parent = nullptr);
+
+    // Display: shows a stored note; false (with the message) when it is gone.
+    bool showReceipt(const QString& number);
+    // Puts a source document's header fields and lines into the open note.
+    void fill(const GoodsReceipt& source);
+    // Appends a line for a material chosen in the material picker.
+    Result addMaterial(const QString& material);
+    // Chooses the receipt type by its name.
+    void selectType(const QString& name);
+    ReceiptKind kind() const;
+    bool amountsVisible() const { return m_showAmounts; }
+
+protected:
+    QString previewNumber() override;
+    void clearHeader() override;
+    void beginNew() override;
+    ResultOf<QString> saveDocument() override;
+    void print() override;
+    QWidget* firstInput() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    GoodsReceipt gather() const;
+    void typeChanged();
+    void partyLeft();
+    void pickSource();
+    void pickMaterial();
+    void pickDepartment();
+    void refreshTotal();
+
+    Mode m_mode;
+    GoodsReceiptService m_service;
+    bool m_showAmounts = true;
+    bool m_partyTyped = false;
+    QLineEdit* m_refNo;
+    QToolButton* m_refButton;
+    QComboBox* m_type;
+    LookupEdit* m_party;
+    QToolButton* m_deptButton;
+    QComboBox* m_payment;
+    QLineEdit* m_total;
+    QLabel* m_totalLabel;
+    FieldEdit* m_inspector;
+    FieldEdit* m_storekeeper;
+    FieldEdit* m_remark;
+};
+
+// The receipt query (入库单查询).
+class ReceiptFindWindow : public QueryWindow {
+    Q_OBJECT
+public:
+    explicit ReceiptFindWindow(AppContext& ctx, QWidget* parent = nullptr);
+    void showSelected(); // 查看
+
+protected:
+    void runQuery() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    GoodsReceiptService m_service;
+    QLineEdit* m_text;
+    QComboBox* m_column;
+    QDateEdit* m_from;
+    QDateEdit* m_to;
+};
+
+// A picker over rows a service lists for a search text (source documents).
+class ServicePicker : public PickerWindow {
+    Q_OBJECT
+public:
+    using Lister = std::function<ReceiptRows(GoodsReceiptService&, const QString& text)>;
+    ServicePicker(AppContext& ctx, const QString& caption, const QString& searchLabel, Lister lister,
+                  const QStringList& knownTags, const QString& emptyMessage, QWidget* parent = nullptr);
+    void list(const QString& condition = {}) override;
+
+private:
+    GoodsReceiptService m_service;
+    Lister m_lister;
+};
+
+} // namespace tarvik
