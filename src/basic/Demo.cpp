@@ -131,13 +131,13 @@ void seedBasicDemo(DemoContext& demo) {
     }
 
     MaterialService materials(ctx);
-    auto addMaterial = [&](const QString& category, const QString& desc, const QString& spec, const QString& unit,
+    auto addMaterial = [&](const QString& category, const QString& desc, const QString& size, const QString& unit,
                            const QString& store, double salesPrice, const QString& type = u"材料纸"_s) {
         MaterialRecord m;
         m.category = category;
         m.number = must(materials.proposeNumber(category), desc);
         m.description = desc;
-        m.spec = spec;
+        m.size = size;
         m.stockUnit = unit;
         m.warehouse = store;
         m.salesPrice = salesPrice;

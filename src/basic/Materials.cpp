@@ -30,7 +30,7 @@ MaterialRecord readMaterial(const Query& q) {
     MaterialRecord r;
     r.number = q.text(0);
     r.description = q.text(1);
-    r.spec = q.text(2);
+    r.size = q.text(2);
     r.stockUnit = q.text(3);
     r.purchaseUnit = q.text(4);
     r.salesUnit = q.text(5);
@@ -260,7 +260,7 @@ ResultOf<QString> MaterialService::create(const MaterialRecord& in) {
     db.exec(u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 单位, 库存单位, 采购单位, 销售单位, 采购换算, "
             u"销售换算, 仓库编号, 类别编号, 最高存量, 最低存量, 参考销价, 最低销价, 条形码, 备注, 存放位置, 客户编号, "
             u"物料类型, 机构编号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            {r.number, r.description, r.spec, r.stockUnit, r.stockUnit, r.purchaseUnit, r.salesUnit, r.purchaseFactor,
+            {r.number, r.description, r.size, r.stockUnit, r.stockUnit, r.purchaseUnit, r.salesUnit, r.purchaseFactor,
              r.salesFactor, r.warehouse, r.category, r.maxStock, r.minStock, r.salesPrice, r.lowestPrice, r.barcode,
              r.remark, r.location, r.client, r.type, m_ctx.organCode()});
     addWorkflow(m_ctx, u"新建物料信息，物料编号："_s + r.number + u" 物料描述："_s + r.description);
@@ -284,7 +284,7 @@ Result MaterialService::modify(const MaterialRecord& in) {
     db.exec(u"UPDATE Bas_物料信息表 SET 物料描述 = ?, 规格 = ?, 单位 = ?, 库存单位 = ?, 采购单位 = ?, 销售单位 = ?, "
             u"采购换算 = ?, 销售换算 = ?, 仓库编号 = ?, 最高存量 = ?, 最低存量 = ?, 参考销价 = ?, 最低销价 = ?, "
             u"条形码 = ?, 备注 = ?, 存放位置 = ?, 客户编号 = ?, 物料类型 = ? WHERE 机构编号 = ? AND 物料编号 = ?"_s,
-            {r.description, r.spec, r.stockUnit, r.stockUnit, r.purchaseUnit, r.salesUnit, r.purchaseFactor,
+            {r.description, r.size, r.stockUnit, r.stockUnit, r.purchaseUnit, r.salesUnit, r.purchaseFactor,
              r.salesFactor, r.warehouse, r.maxStock, r.minStock, r.salesPrice, r.lowestPrice, r.barcode, r.remark,
              r.location, r.client, r.type, organ, r.number});
     // The stock rows follow the master's warehouse and alarm levels.

@@ -40,7 +40,7 @@ private:
 struct MaterialRecord {
     QString number;       // 物料编号 (proposed; drawn again at save)
     QString description;  // 物料描述
-    QString spec;         // 规格
+    QString size;         // 规格
     QString stockUnit;    // 库存单位 (单位 follows it)
     QString purchaseUnit; // empty: the stock unit
     QString salesUnit;    // empty: the stock unit

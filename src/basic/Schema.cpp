@@ -111,7 +111,7 @@ void registerBasicSchema(SchemaCatalog& c) {
 
     // The description is kept unique per organisation by the material
     // window only: process sheets reuse materials by description and
-    // specification together, so the database does not insist.
+    // size together, so the database does not insist.
     c.table(m, u"Bas_物料信息表"_s)
         .text(u"物料编号"_s, 12, true)
         .text(u"物料描述"_s, 100, true)

@@ -132,26 +132,26 @@ void PickerWindow::showEvent(QShowEvent* event) {
 
 // ---------------------------------------------------------------- table picker
 
-TablePicker::TablePicker(AppContext& ctx, TablePickerSpec spec, QWidget* parent)
-    : PickerWindow(ctx, parent), m_spec(std::move(spec)) {
-    m_grid->setColumns(m_spec.columns);
-    setKnownTags(m_spec.knownTags);
-    if (!m_spec.emptyChooseMessage.isEmpty()) setEmptyChooseMessage(m_spec.emptyChooseMessage);
-    for (const auto& [label, column] : m_spec.searchColumns) m_column->addItem(label, column);
-    m_column->setVisible(m_spec.searchColumns.size() > 1);
-    setWindowTitle(m_spec.caption);
+TablePicker::TablePicker(AppContext& ctx, TablePickerSetup setup, QWidget* parent)
+    : PickerWindow(ctx, parent), m_setup(std::move(setup)) {
+    m_grid->setColumns(m_setup.columns);
+    setKnownTags(m_setup.knownTags);
+    if (!m_setup.emptyChooseMessage.isEmpty()) setEmptyChooseMessage(m_setup.emptyChooseMessage);
+    for (const auto& [label, column] : m_setup.searchColumns) m_column->addItem(label, column);
+    m_column->setVisible(m_setup.searchColumns.size() > 1);
+    setWindowTitle(m_setup.caption);
 }
 
 void TablePicker::list(const QString& condition) {
     QStringList names;
-    for (const GridColumn& c : m_spec.columns) names << c.name;
+    for (const GridColumn& c : m_setup.columns) names << c.name;
     // Table, columns and conditions are the program's own text; values are bound.
-    QString sql = u"SELECT "_s + names.join(u", "_s) + u" FROM "_s + m_spec.table + u" WHERE 机构编号 = ?"_s;
+    QString sql = u"SELECT "_s + names.join(u", "_s) + u" FROM "_s + m_setup.table + u" WHERE 机构编号 = ?"_s;
     QVariantList values{ctx().organCode()};
-    if (!m_spec.fixedCondition.isEmpty()) sql += u" AND ("_s + m_spec.fixedCondition + u")"_s;
+    if (!m_setup.fixedCondition.isEmpty()) sql += u" AND ("_s + m_setup.fixedCondition + u")"_s;
     const QString searchColumn = m_column->currentData().toString();
-    if (!condition.isEmpty() && m_spec.conditionIsExactName && !m_spec.searchColumns.isEmpty()) {
-        sql += u" AND "_s + m_spec.searchColumns.first().second + u" = ?"_s;
+    if (!condition.isEmpty() && m_setup.conditionIsExactName && !m_setup.searchColumns.isEmpty()) {
+        sql += u" AND "_s + m_setup.searchColumns.first().second + u" = ?"_s;
         values << condition;
     } else {
         const QString text = condition.isEmpty() ? m_search->text().trimmed() : condition;
@@ -160,7 +160,7 @@ void TablePicker::list(const QString& condition) {
             values << containsPattern(text);
         }
     }
-    if (!m_spec.orderBy.isEmpty()) sql += u" ORDER BY "_s + m_spec.orderBy;
+    if (!m_setup.orderBy.isEmpty()) sql += u" ORDER BY "_s + m_setup.orderBy;
     auto q = std::make_unique<Query>(ctx().db(), sql);
     q->bindAll(values).exec();
     m_grid->model()->setSource(querySource(std::move(q)));

@@ -64,7 +64,7 @@ private:
 };
 
 // A picker over one table of the organisation, declared by its columns.
-struct TablePickerSpec {
+struct TablePickerSetup {
     QString caption;
     QString table;              // fixed text of the program
     QList<GridColumn> columns;  // shown and returned
@@ -79,12 +79,12 @@ struct TablePickerSpec {
 class TablePicker : public PickerWindow {
     Q_OBJECT
 public:
-    TablePicker(AppContext& ctx, TablePickerSpec spec, QWidget* parent = nullptr);
+    TablePicker(AppContext& ctx, TablePickerSetup setup, QWidget* parent = nullptr);
     void list(const QString& condition = {}) override;
-    const TablePickerSpec& spec() const { return m_spec; }
+    const TablePickerSetup& setup() const { return m_setup; }
 
 private:
-    TablePickerSpec m_spec;
+    TablePickerSetup m_setup;
 };
 
 } // namespace tarvik

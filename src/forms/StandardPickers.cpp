@@ -8,7 +8,7 @@ namespace tarvik {
 // The warehouse and department pickers every document uses.
 void registerFormsWindows(WindowRegistry& registry) {
     registry.add(u"Pub_ListLibBoxForm"_s, [](AppContext& ctx) -> FunctionWindow* {
-        TablePickerSpec s;
+        TablePickerSetup s;
         s.caption = u"仓库信息列表"_s;
         s.table = u"Bas_仓库信息表"_s;
         s.columns = {GridColumn::text(u"仓库编号"_s, u"仓库编号"_s, 90), GridColumn::text(u"仓库名称"_s, u"仓库名称"_s, 160),
@@ -21,7 +21,7 @@ void registerFormsWindows(WindowRegistry& registry) {
         return new TablePicker(ctx, s);
     });
     registry.add(u"Pub_ListDeptForm"_s, [](AppContext& ctx) -> FunctionWindow* {
-        TablePickerSpec s;
+        TablePickerSetup s;
         s.caption = u"部门信息列表"_s;
         s.table = u"Bas_部门信息表"_s;
         s.columns = {GridColumn::text(u"部门编号"_s, u"部门编号"_s, 90), GridColumn::text(u"部门名称"_s, u"部门名称"_s, 160),

@@ -221,7 +221,7 @@ ResultOf<GoodsReceipt> GoodsReceiptService::fromPurchaseOrder(const QString& num
         line.warehouse = l.text(0);
         line.material = l.text(1);
         line.name = l.text(2);
-        line.spec = l.text(3);
+        line.size = l.text(3);
         line.unit = l.text(4);
         line.ordered = l.num(5);
         line.arrived = l.num(6);
@@ -255,7 +255,7 @@ ResultOf<GoodsReceipt> GoodsReceiptService::fromSendNote(const QString& number) 
         line.warehouse = l.text(0);
         line.material = l.text(1);
         line.name = l.text(2);
-        line.spec = l.text(3);
+        line.size = l.text(3);
         line.unit = l.text(4);
         line.quantity = roundQty(l.num(5));
         line.price = roundPrice(l.num(6));
@@ -287,7 +287,7 @@ ResultOf<GoodsReceipt> GoodsReceiptService::fromPurchaseReturn(const QString& nu
         line.warehouse = l.text(0);
         line.material = l.text(1);
         line.name = l.text(2);
-        line.spec = l.text(3);
+        line.size = l.text(3);
         line.unit = l.text(4);
         line.quantity = -roundQty(l.num(5));
         line.price = roundPrice(l.num(6));
@@ -314,7 +314,7 @@ ResultOf<GoodsReceipt> GoodsReceiptService::fromOutsourcedOrder(const QString& n
     ReceiptLine line;
     line.material = h.text(2);
     line.name = h.text(3);
-    line.spec = h.text(4);
+    line.size = h.text(4);
     line.unit = h.text(5);
     line.warehouse = h.text(6);
     line.price = h.num(7);
@@ -332,7 +332,7 @@ std::optional<ReceiptLine> GoodsReceiptService::materialLine(const QString& mate
     ReceiptLine l;
     l.material = q.text(0);
     l.name = q.text(1);
-    l.spec = q.text(2);
+    l.size = q.text(2);
     l.unit = q.text(3);
     l.warehouse = q.text(4);
     return l;
@@ -576,7 +576,7 @@ std::optional<GoodsReceipt> GoodsReceiptService::load(const QString& number) con
         line.warehouse = l.text(0);
         line.material = l.text(1);
         line.name = l.text(2);
-        line.spec = l.text(3);
+        line.size = l.text(3);
         line.unit = l.text(4);
         line.quantity = l.num(5);
         line.price = l.num(6);

@@ -32,7 +32,7 @@ struct ReceiptLine {
     QString warehouse;     // 仓库编号 (from the material; the journal carries it)
     QString material;      // 物料编号
     QString name;          // 物料名称 (shown, not stored)
-    QString spec;          // 规格 (shown, not stored)
+    QString size;          // 规格 (shown, not stored)
     QString unit;          // 单据单位
     double quantity = 0;   // 入库数量; negative on a purchase-return receipt
     double price = 0;      // 单价

@@ -125,7 +125,7 @@ class ColourPicker : public TablePicker {
 public:
     explicit ColourPicker(AppContext& ctx)
         : TablePicker(ctx, [] {
-              TablePickerSpec s;
+              TablePickerSetup s;
               s.caption = u"颜色列表"_s;
               s.table = u"Tst_颜色表"_s;
               s.columns = {GridColumn::text(u"编号"_s), GridColumn::text(u"名称"_s)};

@@ -269,7 +269,7 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::newRow("supplier name") << u"供应商名称"_s << u"塑胶"_s << 2;
         QTest::newRow("material description") << u"物料描述"_s << u"胶水"_s << 1;
-        QTest::newRow("specification with a LIKE wildcard") << u"规格"_s << u"0.05*"_s << 1;
+        QTest::newRow("规格 with a LIKE wildcard") << u"规格"_s << u"0.05*"_s << 1;
         QTest::newRow("percent sign is literal") << u"备注"_s << u"%"_s << 0;
         QTest::newRow("unknown column is ignored") << u"1=1 OR 供应商名称"_s << u"x"_s << 2;
     }

@@ -197,8 +197,13 @@ private slots:
     // are each a distinct step of it.
     void concurrentPostingsLoseNothing() {
         TestDb t;
-        for (const QString& m : {u"C1"_s, u"C2"_s}) addMaterial(t.db(), m);
-        const int writers = 4, documents = 25;
+        // The rows exist before the race: an issue that finds no row posts a
+        // journal line without a stock change, by design.
+        for (const QString& m : {u"C1"_s, u"C2"_s}) {
+            addMaterial(t.db(), m);
+            setRow(t.db(), m, 0, 0, 10);
+        }
+        const int writers = 4, documents = 50;
         std::atomic<int> failures{0};
         QList<QThread*> threads;
         for (int w = 0; w < writers; ++w) {

@@ -153,7 +153,7 @@ void MaterialPicker::list(const QString& category) {
     m_categories->model()->setRows(cats, {u"类别编号"_s, u"类别名称"_s});
     QList<QVariantList> rows;
     for (const MaterialRecord& m : MaterialService(ctx()).pick(m_search->text().trimmed(), m_category))
-        rows.append({m.number, m.description, m.spec, m.stockUnit, m.purchaseUnit, m.salesUnit, m.purchaseFactor,
+        rows.append({m.number, m.description, m.size, m.stockUnit, m.purchaseUnit, m.salesUnit, m.purchaseFactor,
                      m.salesFactor, m.warehouse, m.category, m.salesPrice, m.lowestPrice, m.barcode, m.type, m.client,
                      m.location});
     QStringList names;

@@ -172,7 +172,7 @@ MaterialWindow::MaterialWindow(AppContext& ctx, QWidget* parent) : MasterDataWin
     m_number->setStyleSheet(u"QLabel { color: #b00000; font-weight: bold; }"_s);
     registerField(u"物料编号"_s, m_number);
     m_description = new FieldEdit(this, t, u"物料描述"_s, u"物料描述"_s, in);
-    m_spec = new FieldEdit(this, t, u"规格"_s, u"规格"_s, in);
+    m_size = new FieldEdit(this, t, u"规格"_s, u"规格"_s, in);
     auto unitBox = [&](const QString& field) {
         auto* c = new QComboBox(in);
         registerField(field, c);
@@ -204,7 +204,7 @@ MaterialWindow::MaterialWindow(AppContext& ctx, QWidget* parent) : MasterDataWin
     g.add(u"物料编号"_s, m_number);
     g.add(u"物料类型"_s, m_type);
     g.add(u"物料描述"_s, m_description, 2);
-    g.add(u"规格"_s, m_spec);
+    g.add(u"规格"_s, m_size);
     g.add(u"库存单位"_s, m_stockUnit);
     g.add(u"采购单位"_s, m_purchaseUnit);
     g.add(u"销售单位"_s, m_salesUnit);
@@ -347,7 +347,7 @@ void MaterialWindow::showCategory(int row) {
 void MaterialWindow::loadList() {
     QList<QVariantList> rows;
     for (const MaterialRecord& m : MaterialService(ctx()).list(m_listCategory))
-        rows.append({m.number, m.description, m.spec, m.stockUnit});
+        rows.append({m.number, m.description, m.size, m.stockUnit});
     list()->model()->setRows(rows);
 }
 
@@ -362,7 +362,7 @@ void MaterialWindow::clearInputs() {
     m_warehouse->empty();
     m_client->empty();
     m_number->clear();
-    for (QLineEdit* e : {m_description, m_spec, m_barcode, m_remark, m_location}) e->clear();
+    for (QLineEdit* e : {m_description, m_size, m_barcode, m_remark, m_location}) e->clear();
     m_purchaseFactor->setValue(1);
     m_salesFactor->setValue(1);
     m_maxStock->setValue(5000);
@@ -407,7 +407,7 @@ void MaterialWindow::showMaterial(const MaterialRecord& m) {
     m_category->setText(categoryName(ctx(), m.category));
     m_number->setText(m.number);
     m_description->setText(m.description);
-    m_spec->setText(m.spec);
+    m_size->setText(m.size);
     m_stockUnit->setCurrentText(m.stockUnit);
     m_purchaseUnit->setCurrentText(m.purchaseUnit);
     m_salesUnit->setCurrentText(m.salesUnit);
@@ -439,7 +439,7 @@ MaterialRecord MaterialWindow::record() const {
     r.number = m_number->text();
     r.category = m_category->idStr();
     r.description = m_description->text().trimmed();
-    r.spec = m_spec->text();
+    r.size = m_size->text();
     r.stockUnit = m_stockUnit->currentText();
     r.purchaseUnit = m_purchaseUnit->currentText();
     r.salesUnit = m_salesUnit->currentText();
@@ -591,7 +591,7 @@ void MaterialCardWindow::showMaterial(const QString& number) {
         m_number = m.number;
         const auto num = [](double v) { return QString::number(v, 'f', 4).remove(QRegularExpression(u"\\.?0+$"_s)); };
         const QHash<QString, QString> values = {
-            {u"物料编号"_s, m.number},           {u"物料描述"_s, m.description},     {u"规格"_s, m.spec},
+            {u"物料编号"_s, m.number},           {u"物料描述"_s, m.description},     {u"规格"_s, m.size},
             {u"物料类别"_s, card.categoryName},  {u"物料类型"_s, m.type},            {u"库存单位"_s, m.stockUnit},
             {u"采购单位"_s, m.purchaseUnit},     {u"销售单位"_s, m.salesUnit},       {u"采购换算"_s, num(m.purchaseFactor)},
             {u"销售换算"_s, num(m.salesFactor)}, {u"存贮仓库"_s, card.warehouseName}, {u"最高库存量"_s, num(m.maxStock)},

@@ -101,7 +101,7 @@ private:
     MaterialRecord m_loaded; // the columns the window does not show, kept on modify
     LookupEdit *m_category, *m_warehouse, *m_client;
     QLabel* m_number;
-    FieldEdit *m_description, *m_spec, *m_barcode, *m_remark, *m_location;
+    FieldEdit *m_description, *m_size, *m_barcode, *m_remark, *m_location;
     QComboBox *m_stockUnit, *m_purchaseUnit, *m_salesUnit, *m_type;
     QDoubleSpinBox *m_purchaseFactor, *m_salesFactor, *m_maxStock, *m_minStock, *m_salesPrice, *m_lowestPrice;
     PictureBox* m_picture;

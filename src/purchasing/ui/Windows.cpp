@@ -11,8 +11,8 @@ namespace {
 // The functions whose windows choose materials and providers here.
 QStringList purchasingTags() { return {u"采购单录入"_s, u"采购单修改"_s}; }
 
-TablePickerSpec materialPicker() {
-    TablePickerSpec s;
+TablePickerSetup materialPicker() {
+    TablePickerSetup s;
     s.caption = u"物料信息列表"_s;
     s.table = u"Bas_物料信息表"_s;
     s.columns = {GridColumn::text(u"物料编号"_s, {}, 90), GridColumn::text(u"物料描述"_s, {}, 180),
@@ -24,8 +24,8 @@ TablePickerSpec materialPicker() {
     return s;
 }
 
-TablePickerSpec providerPicker() {
-    TablePickerSpec s;
+TablePickerSetup providerPicker() {
+    TablePickerSetup s;
     s.caption = u"供应商信息列表"_s;
     s.table = u"Bas_供应商信息表"_s;
     s.columns = {GridColumn::text(u"供应商编号"_s, {}, 90), GridColumn::text(u"供应商名称"_s, {}, 200),

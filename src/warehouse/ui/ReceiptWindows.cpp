@@ -50,7 +50,7 @@ QList<GridColumn> lineColumns() {
 }
 
 QVariantList lineRow(const ReceiptLine& l) {
-    return {l.material, l.name,     l.spec,          l.unit,        l.ordered, l.quantity, l.price,
+    return {l.material, l.name,     l.size,          l.unit,        l.ordered, l.quantity, l.price,
             l.amount(), l.feePrice, l.feeAmount(),   l.remark,      l.warehouse, l.arrived};
 }
 
@@ -347,7 +347,7 @@ GoodsReceipt ReceiptWindow::gather() const {
         ReceiptLine l;
         l.material = m->value(i, u"物料编号"_s).toString();
         l.name = m->value(i, u"物料名称"_s).toString();
-        l.spec = m->value(i, u"规格"_s).toString();
+        l.size = m->value(i, u"规格"_s).toString();
         l.unit = m->value(i, u"单据单位"_s).toString();
         l.quantity = m->value(i, u"入库数量"_s).toDouble();
         l.price = m->value(i, u"单价"_s).toDouble();

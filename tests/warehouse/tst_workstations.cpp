@@ -1,0 +1,315 @@
+// Several workstations posting goods receipts into one database at once, and
+// a workstation killed in the middle of its work: the books must stay whole.
+//
+// The test program doubles as the workstation: started with
+//   --post <n> sqlite <file>
+//   --post <n> postgresql <host> <port> <user> <database>
+// it logs in as the administrator of organisation "18" on a connection of its
+// own, saves n receipts and exits 0, printing nothing but errors. The clock
+// day is 2026-12-13 plus TARVIK_WS_DAY days (numbers are drawn per day).
+
+#include "admin/LedgerCheck.h"
+#include "core/Clock.h"
+#include "core/Database.h"
+#include "core/DbError.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/SilentPrompts.h"
+#include "support/TestDb.h"
+#include "warehouse/GoodsReceipts.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QThread>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace tarvik;
+using namespace tarvik::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kMaterials = {u"M1"_s, u"M2"_s, u"M3"_s};
+
+// The i-th receipt a workstation saves: a mix of 其他入库 (settled at once,
+// unknown supplier), 外协入库 on credit (owes a payable) and 半成品入库 from a
+// department, on one or two of the three materials.
+GoodsReceipt nthReceipt(int i, const QDate& day) {
+    GoodsReceipt r;
+    r.date = day;
+    r.refNo = u"手工"_s;
+    switch (i % 3) {
+    case 0:
+        r.typeCode = u"105"_s;
+        r.partyName = u"街头供货人"_s;
+        r.payment = u"即结"_s;
+        break;
+    case 1:
+        r.typeCode = u"107"_s;
+        r.partyCode = u"P01"_s;
+        r.partyName = u"华东塑胶原料公司"_s;
+        r.payment = u"待付"_s;
+        break;
+    default:
+        r.typeCode = u"106"_s;
+        r.partyCode = u"D1"_s;
+        r.partyName = u"制袋车间"_s;
+        r.payment = u"即结"_s;
+        break;
+    }
+    auto add = [&](const QString& material, double q, double p) {
+        ReceiptLine l;
+        l.material = material;
+        l.unit = u"公斤"_s;
+        l.quantity = q;
+        l.price = p;
+        r.lines << l;
+    };
+    add(kMaterials[i % 3], (i % 4) + 1, 2.5);
+    if (i % 2 == 0) add(kMaterials[(i + 1) % 3], 1, 10);
+    return r;
+}
+
+// What n receipts of one workstation add to each material's stock.
+QMap<QString, double> postedBy(int n) {
+    QMap<QString, double> q;
+    for (int i = 0; i < n; ++i)
+        for (const ReceiptLine& l : nthReceipt(i, QDate(2026, 12, 13)).lines) q[l.material] += l.quantity;
+    return q;
+}
+
+int payablesBy(int n) {
+    int c = 0;
+    for (int i = 0; i < n; ++i) c += i % 3 == 1 ? 1 : 0;
+    return c;
+}
+
+// ---- the workstation (child mode) ------------------------------------------
+
+int runWorkstation(const QStringList& args) {
+    // args: --post n backend connection...
+    auto usage = [] {
+        std::fprintf(stderr, "usage: --post <n> sqlite <file> | --post <n> postgresql <host> <port> <user> <database>\n");
+        return 2;
+    };
+    if (args.size() < 4) return usage();
+    bool ok = false;
+    const int n = args[1].toInt(&ok);
+    if (!ok || n < 0) return usage();
+    ConnectionSettings c;
+    if (args[2] == u"sqlite"_s) {
+        c.backend = Backend::SQLite;
+        c.sqliteFile = args[3];
+    } else if (args[2] == u"postgresql"_s && args.size() >= 7) {
+        c.backend = Backend::PostgreSQL;
+        c.host = args[3];
+        c.port = args[4].toInt();
+        c.user = args[5];
+        c.databaseName = args[6];
+        c.password = qEnvironmentVariable("TARVIK_PG_PASSWORD");
+    } else {
+        return usage();
+    }
+
+    try {
+        std::unique_ptr<Database> db = Database::open(c);
+        const QDate day = QDate(2026, 12, 13).addDays(qEnvironmentVariableIntValue("TARVIK_WS_DAY"));
+        FixedClock clock(QDateTime(day, QTime(10, 0)));
+        Session session;
+        session.userNo = u"180001"_s;
+        session.userName = u"管理员"_s;
+        session.organCode = u"18"_s;
+        session.loginDate = day;
+        SilentPrompts prompts;
+        Settings settings;
+        AppContext ctx(*db, session, clock, prompts, settings);
+        GoodsReceiptService service(ctx);
+        for (int i = 0; i < n; ++i) {
+            const ResultOf<QString> no = service.save(nthReceipt(i, day));
+            if (!no) {
+                std::fprintf(stderr, "receipt %d not saved: %s\n", i, qPrintable(no.message()));
+                return 1;
+            }
+        }
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "database error: %s [%s]\n", qPrintable(e.message()), qPrintable(e.statement()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+// ---- the parent's side -----------------------------------------------------
+
+// A provider, a department, a warehouse and three materials; M1 has a stock
+// row at zero, M2 and M3 none yet (the first receipt creates it).
+void seed(Database& db) {
+    db.exec(u"INSERT INTO Bas_仓库信息表 (仓库编号, 仓库名称, 机构编号) VALUES ('1801', '原料仓', '18')"_s);
+    db.exec(u"INSERT INTO Bas_供应商信息表 (供应商编号, 供应商名称, 机构编号) VALUES ('P01', '华东塑胶原料公司', '18')"_s);
+    db.exec(u"INSERT INTO Bas_部门信息表 (部门编号, 部门名称, 机构编号) VALUES ('D1', '制袋车间', '18')"_s);
+    for (const QString& no : kMaterials)
+        db.exec(u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 单位, 仓库编号, 条形码, 机构编号) "
+                u"VALUES (?, ?, '0.03*520', '公斤', '1801', ?, '18')"_s,
+                {no, u"膜"_s + no, u"69"_s + no});
+    db.exec(u"INSERT INTO Lib_库存信息表 (机构编号, 仓库编号, 物料编号, 实有库存, 库存成本, 平均成本, 在途库存) "
+            u"VALUES ('18', '1801', 'M1', 0, 0, 0, 0)"_s);
+}
+
+QStringList workstationArgs(const ConnectionSettings& c, int n) {
+    QStringList a{u"--post"_s, QString::number(n)};
+    if (c.backend == Backend::SQLite)
+        a << u"sqlite"_s << c.sqliteFile;
+    else
+        a << u"postgresql"_s << c.host << QString::number(c.port) << c.user << c.databaseName;
+    return a;
+}
+
+void startWorkstation(QProcess& p, const ConnectionSettings& c, int n, int day) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TARVIK_WS_DAY"_s, QString::number(day));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(QCoreApplication::applicationFilePath(), workstationArgs(c, n));
+}
+
+int count(Database& db, const QString& sql) { return db.scalar(sql).toInt(); }
+
+double stockOf(Database& db, const QString& material) {
+    return db.scalar(u"SELECT SUM(实有库存) FROM Lib_库存信息表 WHERE 物料编号 = ?"_s, {material}).toDouble();
+}
+
+QString violations(const LedgerReport& r) { return r.violations.mid(0, 10).join(u"\n"_s); }
+
+} // namespace
+
+class TestWorkstations : public QObject {
+    Q_OBJECT
+private slots:
+    // Four workstations each save 40 receipts of the same materials at the
+    // same time: all succeed, numbers stay unique and the books agree.
+    void fourWorkstationsAtOnce() {
+        const int perStation = 40;
+        const int stations = 4;
+        TestDb t;
+        seed(t.db());
+
+        QProcess procs[stations];
+        for (QProcess& p : procs) startWorkstation(p, t.connection(), perStation, 0);
+        for (int k = 0; k < stations; ++k) {
+            QVERIFY2(procs[k].waitForStarted(30000), qPrintable(procs[k].errorString()));
+        }
+        for (int k = 0; k < stations; ++k) {
+            QProcess& p = procs[k];
+            const bool finished = p.waitForFinished(120000);
+            if (!finished) p.kill(), p.waitForFinished(10000);
+            const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+            QVERIFY2(finished, qPrintable(u"workstation %1 did not finish: "_s.arg(k) + err));
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                     qPrintable(u"workstation %1 exit %2: "_s.arg(k).arg(p.exitCode()) + err));
+            QVERIFY2(err.trimmed().isEmpty(), qPrintable(err));
+            QVERIFY(p.readAllStandardOutput().trimmed().isEmpty());
+        }
+
+        Database& db = t.db();
+        const LedgerReport report = checkLedger(db);
+        QVERIFY2(report.ok(), qPrintable(violations(report)));
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Lib_入库单主表"_s), stations * perStation);
+        QCOMPARE(count(db, u"SELECT COUNT(DISTINCT 入库单号) FROM Lib_入库单主表"_s), stations * perStation);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Cas_应付款信息表"_s), stations * payablesBy(perStation));
+        // one stock row per material, holding what the four posted
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Lib_库存信息表"_s), kMaterials.size());
+        const QMap<QString, double> posted = postedBy(perStation);
+        for (const QString& m : kMaterials) QCOMPARE(stockOf(db, m), stations * posted.value(m));
+        // 001 to 160 of the day, none skipped
+        QCOMPARE(db.scalar(u"SELECT MAX(入库单号) FROM Lib_入库单主表"_s).toString(), u"18IL20261213160"_s);
+    }
+
+    // A workstation killed at random moments while it saves: every receipt is
+    // wholly there or wholly absent, and the next workstation works on.
+    void killedAtRandomMoments() {
+        const int rounds = 15;
+        TestDb t;
+        seed(t.db());
+        Database& db = t.db();
+        QRandomGenerator random(20261213);
+        int killed = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const int delayMs = 20 + int(random.bounded(281));
+            {
+                QProcess p;
+                startWorkstation(p, t.connection(), 1000, round + 1);
+                QVERIFY2(p.waitForStarted(30000), qPrintable(p.errorString()));
+                QThread::msleep(delayMs);
+                if (p.state() != QProcess::NotRunning) {
+                    p.kill();
+                    ++killed;
+                }
+                QVERIFY(p.waitForFinished(30000));
+                if (p.exitStatus() == QProcess::NormalExit)
+                    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+            }
+
+            const QString at = u"round %1 (killed after %2 ms): "_s.arg(round).arg(delayMs);
+            LedgerReport report = checkLedger(db);
+            QVERIFY2(report.ok(), qPrintable(at + violations(report)));
+            const int before = count(db, u"SELECT COUNT(*) FROM Lib_入库单主表"_s);
+
+            // the next workstation starts on the same day and posts fine
+            QProcess next;
+            startWorkstation(next, t.connection(), 3, round + 1);
+            QVERIFY2(next.waitForFinished(60000), qPrintable(at + u"next workstation did not finish"_s));
+            const QString err = QString::fromLocal8Bit(next.readAllStandardError());
+            QVERIFY2(next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0, qPrintable(at + err));
+            QCOMPARE(count(db, u"SELECT COUNT(*) FROM Lib_入库单主表"_s), before + 3);
+
+            report = checkLedger(db);
+            QVERIFY2(report.ok(), qPrintable(at + violations(report)));
+            QCOMPARE(count(db, u"SELECT COUNT(DISTINCT 入库单号) FROM Lib_入库单主表"_s), before + 3);
+            // the stock holds exactly the lines of the receipts stored
+            for (const QString& m : kMaterials) {
+                const double lines =
+                    db.scalar(u"SELECT SUM(库存数量) FROM Lib_入库单子表 WHERE 物料编号 = ?"_s, {m}).toDouble();
+                QCOMPARE(stockOf(db, m), lines);
+            }
+            // a payable for each stored 外协入库, and none without its receipt
+            QCOMPARE(count(db, u"SELECT COUNT(*) FROM Cas_应付款信息表"_s),
+                     count(db, u"SELECT COUNT(*) FROM Lib_入库单主表 WHERE 类型编号 = '107'"_s));
+            QCOMPARE(count(db, u"SELECT COUNT(*) FROM Cas_应付款信息表 p WHERE NOT EXISTS "
+                               u"(SELECT 1 FROM Lib_入库单主表 h WHERE h.入库单号 = p.入库单号)"_s),
+                     0);
+        }
+        qInfo("%d of %d workstations killed while running; %d receipts stored", killed, rounds,
+              count(db, u"SELECT COUNT(*) FROM Lib_入库单主表"_s));
+    }
+};
+
+int main(int argc, char** argv) {
+    // A workstation started by the tests: no window system, no test run.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--post") == 0) {
+            QCoreApplication app(argc, argv);
+            const QStringList args = QCoreApplication::arguments().mid(i);
+            return runWorkstation(args);
+        }
+    }
+    QApplication app(argc, argv);
+    app.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
+    if (!testBackendAvailable()) {
+        std::printf("SKIP: no PostgreSQL server for this run (TARVIK_PG_PORT unset)\n");
+        return 0;
+    }
+    TestWorkstations tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_workstations.moc"
