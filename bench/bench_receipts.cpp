@@ -1,0 +1,427 @@
+// Goods-receipt save throughput against the bare-statement floor.
+//
+//   bench_receipts [--backend sqlite|postgresql] [--materials N] [--documents N] [--lines N]
+//
+// A fresh database is prepared and given N materials with stock rows, a
+// warehouse and a provider. "其他入库" receipts are then saved through
+// GoodsReceiptService::save, and the same rows (header, lines, stock-row
+// updates, journal rows, log line) are written by prepared statements kept
+// open for the whole run, one transaction per document. The two paths run in
+// alternating blocks on one connection, so both see the same database size.
+//
+// The figures end the output as "name = value" lines for the runner script.
+
+#include "core/Clock.h"
+#include "core/Database.h"
+#include "core/DatabaseSetup.h"
+#include "core/DbError.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/SilentPrompts.h"
+#include "warehouse/GoodsReceipts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <set>
+
+using namespace tarvik;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Options {
+    Backend backend = Backend::SQLite;
+    int materials = 2000;
+    int documents = 300;
+    int lines = 20;
+};
+
+[[noreturn]] void usage(const char* why) {
+    std::fprintf(stderr, "%s\nusage: bench_receipts [--backend sqlite|postgresql] [--materials N] [--documents N] "
+                         "[--lines N]\n",
+                 why);
+    std::exit(2);
+}
+
+Options parse(const QStringList& args) {
+    Options o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (i + 1 >= args.size()) usage("missing value");
+        const QString v = args.at(++i);
+        bool ok = true;
+        if (a == u"--backend"_s) {
+            if (v == u"sqlite"_s) o.backend = Backend::SQLite;
+            else if (v == u"postgresql"_s) o.backend = Backend::PostgreSQL;
+            else usage("unknown backend");
+        } else if (a == u"--materials"_s) {
+            o.materials = v.toInt(&ok);
+        } else if (a == u"--documents"_s) {
+            o.documents = v.toInt(&ok);
+        } else if (a == u"--lines"_s) {
+            o.lines = v.toInt(&ok);
+        } else {
+            usage("unknown option");
+        }
+        if (!ok) usage("not a number");
+    }
+    if (o.lines < 1 || o.lines > 200) usage("--lines must be 1..200");
+    if (o.materials < o.lines) usage("--materials must be at least --lines");
+    if (o.documents < 1 || o.documents > 100000) usage("--documents must be 1..100000");
+    return o;
+}
+
+ConnectionSettings pgServer(const QString& database) {
+    ConnectionSettings c;
+    c.backend = Backend::PostgreSQL;
+    c.host = qEnvironmentVariable("TARVIK_PG_HOST", u"127.0.0.1"_s);
+    c.port = qEnvironmentVariableIntValue("TARVIK_PG_PORT");
+    c.user = qEnvironmentVariable("TARVIK_PG_USER", u"postgres"_s);
+    c.password = qEnvironmentVariable("TARVIK_PG_PASSWORD");
+    c.databaseName = database;
+    return c;
+}
+
+// The database of one run: a file in a temporary folder, or a database of
+// its own on the server, dropped again at the end.
+class Scratch {
+public:
+    explicit Scratch(Backend backend) {
+        if (backend == Backend::SQLite) {
+            m_settings.backend = Backend::SQLite;
+            m_settings.sqliteFile = m_dir.path() + u"/bench.db"_s;
+            return;
+        }
+        if (qEnvironmentVariableIntValue("TARVIK_PG_PORT") <= 0) throw DbError(u"TARVIK_PG_PORT is not set"_s);
+        m_pgName = u"tarvik_bench_%1"_s.arg(QCoreApplication::applicationPid());
+        auto admin = Database::open(pgServer(u"postgres"_s));
+        admin->exec(u"DROP DATABASE IF EXISTS "_s + m_pgName + u" WITH (FORCE)"_s);
+        admin->exec(u"CREATE DATABASE "_s + m_pgName + u" ENCODING 'UTF8' TEMPLATE template0"_s);
+        m_settings = pgServer(m_pgName);
+    }
+    ~Scratch() {
+        if (m_pgName.isEmpty()) return;
+        try {
+            auto admin = Database::open(pgServer(u"postgres"_s));
+            admin->exec(u"DROP DATABASE IF EXISTS "_s + m_pgName + u" WITH (FORCE)"_s);
+        } catch (const DbError&) {
+        }
+    }
+    const ConnectionSettings& settings() const { return m_settings; }
+
+private:
+    QTemporaryDir m_dir;
+    ConnectionSettings m_settings;
+    QString m_pgName;
+};
+
+QString materialNo(int i) { return u"M%1"_s.arg(i + 1, 6, 10, QLatin1Char('0')); }
+
+// The warehouse, the provider, and the materials with a stock row each.
+void seed(Database& db, int materials) {
+    db.begin();
+    db.exec(u"INSERT INTO Bas_仓库信息表 (仓库编号, 仓库名称, 机构编号) VALUES ('1801', '原料仓', '18')"_s);
+    db.exec(u"INSERT INTO Bas_供应商信息表 (供应商编号, 供应商名称, 机构编号) VALUES ('P01', '华东塑胶原料公司', '18')"_s);
+    {
+        Query m(db, u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 单位, 仓库编号, 条形码, 机构编号) "
+                    u"VALUES (?, ?, '0.03*520', '公斤', '1801', ?, '18')"_s);
+        Query s(db, u"INSERT INTO Lib_库存信息表 (机构编号, 仓库编号, 物料编号, 实有库存, 库存成本, 平均成本, 在途库存) "
+                    u"VALUES ('18', '1801', ?, 100, 1000, 10, 0)"_s);
+        for (int i = 0; i < materials; ++i) {
+            const QString no = materialNo(i);
+            m.bind(no).bind(u"BOPP印刷膜 %1"_s.arg(i + 1)).bind(u"69"_s + no).exec();
+            s.bind(no).exec();
+        }
+    }
+    db.commit();
+}
+
+// One document's lines: distinct materials, quantity and price.
+struct PlannedLine {
+    int material;
+    double quantity;
+    double price;
+};
+using Plan = QList<PlannedLine>;
+
+QList<Plan> plan(int documents, int lines, int materials, std::mt19937& rng) {
+    std::uniform_int_distribution<int> pick(0, materials - 1);
+    std::uniform_int_distribution<int> qty(1, 500);
+    std::uniform_int_distribution<int> cents(100, 2000);
+    QList<Plan> out;
+    out.reserve(documents);
+    for (int d = 0; d < documents; ++d) {
+        std::set<int> used;
+        Plan p;
+        while (p.size() < lines) {
+            const int m = pick(rng);
+            if (!used.insert(m).second) continue;
+            p.append({m, qty(rng) / 10.0, cents(rng) / 100.0});
+        }
+        out.append(p);
+    }
+    return out;
+}
+
+// Document numbers are drawn per day and run to 999; a long run moves on to
+// the next day every 900 documents.
+QDate dayOf(const QDate& first, int index) { return first.addDays(index / 900); }
+
+GoodsReceipt receiptOf(const Plan& p, const QString& typeCode, const QDate& date) {
+    GoodsReceipt r;
+    r.date = date;
+    r.typeCode = typeCode;
+    r.refNo = u"手工"_s;
+    r.partyCode = u"P01"_s;
+    r.partyName = u"华东塑胶原料公司"_s;
+    r.payment = u"即结"_s;
+    r.storekeeper = u"王仓管"_s;
+    for (const PlannedLine& pl : p) {
+        ReceiptLine l;
+        l.warehouse = u"1801"_s;
+        l.material = materialNo(pl.material);
+        l.unit = u"公斤"_s;
+        l.quantity = pl.quantity;
+        l.price = pl.price;
+        r.lines.append(l);
+    }
+    return r;
+}
+
+QString stamp(const QDateTime& dt) { return dt.toString(u"yyyy-MM-dd HH:mm:ss"_s); }
+
+// The least a receipt can cost: its rows written by statements prepared once,
+// with the stock balances known in memory, no reads and no locks.
+class FloorWriter {
+public:
+    FloorWriter(Database& db, const QString& typeCode)
+        : m_db(db), m_typeCode(typeCode), m_begin(db.handle()), m_commit(db.handle()), m_header(db.handle()),
+          m_line(db.handle()), m_stock(db.handle()), m_journal(db.handle()), m_log(db.handle()) {
+        // Transaction control cannot be prepared on every driver; it is sent as text.
+        m_begin.setForwardOnly(true);
+        m_commit.setForwardOnly(true);
+        prepare(m_header, u"INSERT INTO Lib_入库单主表 (机构编号, 入库单号, 日期, 对应单号, 交库单位, 单位编号, 类型编号, "
+                          u"支付方式, 合计金额, 仓管员, 制单员, 质检员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        prepare(m_line, u"INSERT INTO Lib_入库单子表 (入库单号, 物料编号, 单据数量, 单据单位, 换算率, 库存数量, 单价, "
+                        u"金额合计, 费用单价, 费用金额, 备注) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"_s);
+        prepare(m_stock, u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ? WHERE 序号 = ?"_s);
+        prepare(m_journal, u"INSERT INTO Lib_库存变动表 (机构编号, 单据日期, 创建日期, 物料编号, 仓库编号, 入库数量, "
+                           u"入库单价, 出库数量, 出库单价, 类型编号, 对应单号, 单据类型, 当时库存, 库存金额, 创建人) "
+                           u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        prepare(m_log, u"INSERT INTO Sys_操作流水表 (发生时间, 操作内容, 机构编号, 操作员) VALUES (?, ?, ?, ?)"_s);
+    }
+
+    // Reads the stock rows again (the saves in between moved them); untimed.
+    void reloadStock() {
+        m_rows.clear();
+        QSqlQuery q(m_db.handle());
+        q.setForwardOnly(true);
+        if (!q.exec(u"SELECT 物料编号, 序号, 实有库存, 库存成本, 平均成本 FROM Lib_库存信息表 WHERE 机构编号 = '18'"_s))
+            m_db.fail(q, q.lastQuery());
+        while (q.next())
+            m_rows.insert(q.value(0).toString(),
+                          {q.value(1).toLongLong(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toDouble()});
+    }
+
+    void write(const Plan& p, const QString& no, const QDate& date, const QDateTime& now) {
+        const QString day = stamp(QDateTime(date, QTime(0, 0)));
+        double total = 0;
+        for (const PlannedLine& l : p) total += l.quantity * l.price;
+        total = std::round(total * 100) / 100;
+        const QString op = u"管理员"_s;
+
+        if (!m_begin.exec(m_db.dialect().beginStatement())) m_db.fail(m_begin, m_begin.lastQuery());
+        run(m_header, {u"18"_s, no, day, u"手工"_s, u"华东塑胶原料公司"_s, u"P01"_s, m_typeCode, u"即结"_s, total,
+                       u"王仓管"_s, op, QString(), QString()});
+        for (const PlannedLine& l : p) {
+            const QString material = materialNo(l.material);
+            const double amount = l.quantity * l.price;
+            run(m_line, {no, material, l.quantity, u"公斤"_s, l.quantity, l.price, amount, 0.0, 0.0, QString()});
+            Row& row = m_rows[material];
+            row.quantity += l.quantity;
+            row.value += amount;
+            if (std::fabs(row.quantity) >= 0.0005) row.average = row.value / row.quantity;
+            run(m_stock, {row.quantity, row.value, row.average, row.id});
+            run(m_journal, {u"18"_s, day, day, material, u"1801"_s, l.quantity, l.price, 0.0, 0.0, m_typeCode, no,
+                            u"入库单"_s, row.quantity, row.value, op});
+        }
+        run(m_log, {stamp(now), u"新建入库单, 单号: "_s + no, u"18"_s, op});
+        if (!m_commit.exec(u"COMMIT"_s)) m_db.fail(m_commit, m_commit.lastQuery());
+    }
+
+private:
+    struct Row {
+        qint64 id = 0;
+        double quantity = 0, value = 0, average = 0;
+    };
+
+    void prepare(QSqlQuery& q, const QString& sql) {
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) m_db.fail(q, sql);
+    }
+    void run(QSqlQuery& q, const QVariantList& values) {
+        for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
+        if (!q.exec()) m_db.fail(q, q.lastQuery());
+    }
+
+    Database& m_db;
+    QString m_typeCode;
+    QSqlQuery m_begin, m_commit, m_header, m_line, m_stock, m_journal, m_log;
+    QHash<QString, Row> m_rows;
+};
+
+const char* backendName(Backend b) { return b == Backend::PostgreSQL ? "postgresql" : "sqlite"; }
+
+int run(const Options& o) {
+    Scratch scratch(o.backend);
+    auto db = Database::open(scratch.settings());
+    QElapsedTimer setupTimer;
+    setupTimer.start();
+    prepareDatabase(*db, u"802613"_s);
+    seed(*db, o.materials);
+    const double setupSeconds = setupTimer.nsecsElapsed() / 1e9;
+
+    const QDate firstDay(2026, 12, 13);
+    Session session;
+    session.userNo = u"180001"_s;
+    session.userName = u"管理员"_s;
+    session.organCode = u"18"_s;
+    session.loginDate = firstDay;
+    FixedClock clock(QDateTime(firstDay, QTime(10, 0)));
+    SilentPrompts prompts;
+    QTemporaryDir settingsDir;
+    Settings settings(settingsDir.path() + u"/Database.bin"_s);
+    AppContext ctx(*db, session, clock, prompts, settings);
+    GoodsReceiptService service(ctx);
+
+    QString typeCode;
+    for (const auto& [code, name] : service.receiptTypes())
+        if (name == u"其他入库"_s) typeCode = code;
+    if (typeCode.isEmpty()) throw DbError(u"receipt type 其他入库 is missing"_s);
+
+    std::mt19937 rng(20261213);
+    constexpr int kWarmUp = 5;
+    const QList<Plan> savePlans = plan(o.documents + kWarmUp, o.lines, o.materials, rng);
+    const QList<Plan> floorPlans = plan(o.documents + kWarmUp, o.lines, o.materials, rng);
+    FloorWriter floor(*db, typeCode);
+
+    int saved = 0, written = 0;
+    auto saveOne = [&](int index) {
+        const QDate day = dayOf(firstDay, index);
+        clock.setDate(day);
+        session.loginDate = day;
+        const ResultOf<QString> no = service.save(receiptOf(savePlans.at(index), typeCode, day));
+        if (!no) throw DbError(u"save failed: "_s + no.message());
+        ++saved;
+    };
+    auto writeOne = [&](int index) {
+        const QDate day = dayOf(firstDay, index);
+        // Numbers of their own, so that the service's numbering is undisturbed.
+        const QString no = u"18IF"_s + day.toString(u"yyyyMMdd"_s) + u"%1"_s.arg(index % 900 + 1, 3, 10, QLatin1Char('0'));
+        floor.write(floorPlans.at(index), no, day, QDateTime(day, QTime(10, 0)));
+        ++written;
+    };
+
+    // Warm-up: first statements compile, caches fill.
+    for (int i = 0; i < kWarmUp; ++i) saveOne(i);
+    floor.reloadStock();
+    for (int i = 0; i < kWarmUp; ++i) writeOne(i);
+
+    // Alternating blocks keep both paths on the same database size.
+    constexpr int kBlock = 25;
+    qint64 saveNs = 0, floorNs = 0;
+    quint64 saveStatements = 0;
+    QElapsedTimer t;
+    for (int start = kWarmUp; start < o.documents + kWarmUp; start += kBlock) {
+        const int end = std::min(start + kBlock, o.documents + kWarmUp);
+        const quint64 before = db->statementCount();
+        t.start();
+        for (int i = start; i < end; ++i) saveOne(i);
+        saveNs += t.nsecsElapsed();
+        saveStatements += db->statementCount() - before;
+
+        floor.reloadStock();
+        t.start();
+        for (int i = start; i < end; ++i) writeOne(i);
+        floorNs += t.nsecsElapsed();
+    }
+
+    // The statements of a receipt of half the lines: the difference is the
+    // cost of a line, the rest is fixed per receipt.
+    const int halfLines = std::max(1, o.lines / 2);
+    quint64 halfStatements = 0;
+    {
+        std::mt19937 other(7);
+        const QList<Plan> halfPlans = plan(3, halfLines, o.materials, other);
+        const QDate day = dayOf(firstDay, o.documents + kWarmUp).addDays(1);
+        clock.setDate(day);
+        for (const Plan& p : halfPlans) {
+            const quint64 before = db->statementCount();
+            const ResultOf<QString> no = service.save(receiptOf(p, typeCode, day));
+            if (!no) throw DbError(u"save failed: "_s + no.message());
+            halfStatements += db->statementCount() - before;
+        }
+        halfStatements /= halfPlans.size();
+    }
+
+    // Every document really landed.
+    const qint64 headers = db->scalar(u"SELECT COUNT(*) FROM Lib_入库单主表"_s).toLongLong();
+    const qint64 journal = db->scalar(u"SELECT COUNT(*) FROM Lib_库存变动表"_s).toLongLong();
+    const qint64 expectedHeaders = saved + written + 3;
+    const qint64 expectedJournal = qint64(saved + written) * o.lines + 3LL * halfLines;
+    if (headers != expectedHeaders || journal != expectedJournal) {
+        std::fprintf(stderr, "row check failed: %lld headers (expected %lld), %lld journal rows (expected %lld)\n",
+                     (long long)headers, (long long)expectedHeaders, (long long)journal, (long long)expectedJournal);
+        return 1;
+    }
+
+    const double saveS = saveNs / 1e9, floorS = floorNs / 1e9;
+    const double saveRate = o.documents / saveS, floorRate = o.documents / floorS;
+    const double ratio = saveS / floorS;
+    const double perReceipt = double(saveStatements) / o.documents;
+    const double perLine = o.lines == halfLines ? 0 : (perReceipt - double(halfStatements)) / (o.lines - halfLines);
+    const double fixed = perReceipt - perLine * o.lines;
+    const int floorStatements = 2 + 1 + 3 * o.lines + 1; // begin/commit, header, 3 per line, log line
+
+    const char* be = backendName(o.backend);
+    std::printf("goods receipts on %s: %d materials, %d documents of %d lines (set-up %.1f s)\n", be, o.materials,
+                o.documents, o.lines, setupSeconds);
+    std::printf("  %-22s %10s %12s %12s %12s\n", "path", "seconds", "docs/s", "ms/doc", "stmts/doc");
+    std::printf("  %-22s %10.3f %12.1f %12.3f %12.1f\n", "GoodsReceiptService", saveS, saveRate, 1000 * saveS / o.documents,
+                perReceipt);
+    std::printf("  %-22s %10.3f %12.1f %12.3f %12d\n", "prepared statements", floorS, floorRate,
+                1000 * floorS / o.documents, floorStatements);
+    std::printf("  save is %.2f times the floor; statements per receipt = %.1f fixed + %.1f per line "
+                "(%llu at %d lines)\n",
+                ratio, fixed, perLine, (unsigned long long)halfStatements, halfLines);
+    std::printf("receipt_save_docs_per_s_%s = %.1f\n", be, saveRate);
+    std::printf("receipt_floor_docs_per_s_%s = %.1f\n", be, floorRate);
+    std::printf("receipt_save_ratio_%s = %.2f\n", be, ratio);
+    std::printf("statements_per_receipt_%s = %.1f\n", be, perReceipt);
+    std::printf("statements_per_receipt_line_%s = %.1f\n", be, perLine);
+    std::printf("statements_per_receipt_fixed_%s = %.1f\n", be, fixed);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const Options o = parse(app.arguments());
+    try {
+        return run(o);
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "bench_receipts: %s\n%s\n", qPrintable(e.message()), qPrintable(e.statement()));
+        return 1;
+    }
+}

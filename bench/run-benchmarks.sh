@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs the benchmarks built in the given build directory and repeats their
+# figures ("name = value" lines) together at the end.
+#   bench/run-benchmarks.sh <build-dir>
+# PostgreSQL runs only when TARVIK_PG_PORT names a server (./tarvik bench
+# starts one).
+set -uo pipefail
+BUILD=${1:?usage: run-benchmarks.sh <build-dir>}
+BIN="$BUILD/bin"
+OUT=$(mktemp /tmp/tarvik-bench.XXXXXX)
+trap 'rm -f "$OUT"' EXIT
+status=0
+
+run() {
+  echo "== $*"
+  if ! "$@" 2>&1 | tee -a "$OUT"; then
+    echo "FAILED: $*"
+    status=1
+  fi
+  echo
+}
+
+if [ ! -x "$BIN/bench_receipts" ]; then
+  echo "bench_receipts is not built in $BIN"
+  exit 1
+fi
+
+run "$BIN/bench_receipts" --backend sqlite
+if [ -n "${TARVIK_PG_PORT:-}" ]; then
+  run "$BIN/bench_receipts" --backend postgresql
+else
+  echo "== PostgreSQL skipped (TARVIK_PG_PORT unset)"
+  echo
+fi
+
+echo "== figures"
+grep -E '^[A-Za-z0-9_]+ = ' "$OUT" || true
+exit $status
