@@ -70,9 +70,23 @@ QString ConnectionSettings::describe() const {
 
 // ---------------------------------------------------------------- Query
 
-Query::Query(Database& db, const QString& sql) : m_db(db), m_sql(sql), m_query(db.handle()) {
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(sql)) m_db.fail(m_query, sql);
+Query::Query(Database& db, const QString& sql) : m_db(db), m_sql(sql) {
+    m_query = db.acquirePrepared(sql);
+    if (m_query) {
+        m_cached = true;
+        return;
+    }
+    m_own = std::make_unique<QSqlQuery>(db.handle());
+    m_own->setForwardOnly(true);
+    if (!m_own->prepare(sql)) m_db.fail(*m_own, sql);
+    m_query = m_own.get();
+}
+
+Query::~Query() {
+    if (!m_cached) return;
+    // Resets the statement: on SQLite an unfinished one would keep its read snapshot.
+    m_query->finish();
+    m_db.releasePrepared(m_sql);
 }
 
 Query& Query::bind(const QVariant& value) {
@@ -86,22 +100,31 @@ Query& Query::bindAll(const QVariantList& values) {
 }
 
 Query& Query::exec() {
-    for (int i = 0; i < m_values.size(); ++i) m_query.bindValue(i, m_values.at(i));
+    for (int i = 0; i < m_values.size(); ++i) m_query->bindValue(i, m_values.at(i));
     m_db.countStatement();
-    if (!m_query.exec()) m_db.fail(m_query, m_sql);
+    m_recordRead = false;
+    if (!m_query->exec()) m_db.fail(*m_query, m_sql);
     m_values.clear();
     return *this;
 }
 
-bool Query::next() { return m_query.next(); }
+bool Query::next() { return m_query->next(); }
 
-QVariant Query::value(const QString& column) const {
-    const int i = m_query.record().indexOf(column);
-    if (i < 0) throw DbError(QStringLiteral("查询结果中没有列“%1”").arg(column), m_sql);
-    return m_query.value(i);
+int Query::column(const QString& name) const {
+    if (!m_recordRead) {
+        m_record = m_query->record();
+        m_recordRead = true;
+    }
+    return m_record.indexOf(name);
 }
 
-QVariant Query::value(int index) const { return m_query.value(index); }
+QVariant Query::value(const QString& name) const {
+    const int i = column(name);
+    if (i < 0) throw DbError(QStringLiteral("查询结果中没有列“%1”").arg(name), m_sql);
+    return m_query->value(i);
+}
+
+QVariant Query::value(int index) const { return m_query->value(index); }
 QString Query::text(const QString& column) const { return value(column).toString(); }
 QString Query::text(int index) const { return value(index).toString(); }
 double Query::num(const QString& column) const { return value(column).toDouble(); }
@@ -113,7 +136,28 @@ QDate Query::date(const QString& column) const { return parseDateTime(value(colu
 QDateTime Query::dateTime(const QString& column) const { return parseDateTime(value(column)); }
 QByteArray Query::blob(const QString& column) const { return value(column).toByteArray(); }
 bool Query::isNull(const QString& column) const { return value(column).isNull(); }
-int Query::rowsAffected() const { return m_query.numRowsAffected(); }
+int Query::rowsAffected() const { return m_query->numRowsAffected(); }
+
+QSqlQuery* Database::acquirePrepared(const QString& sql) {
+    auto it = m_prepared.find(sql);
+    if (it != m_prepared.end()) {
+        if (it->second.inUse) return nullptr;
+        it->second.inUse = true;
+        return it->second.query.get();
+    }
+    if (m_prepared.size() >= 512) return nullptr; // enough kept; the rest prepare as they go
+    auto q = std::make_unique<QSqlQuery>(handle());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) fail(*q, sql);
+    QSqlQuery* raw = q.get();
+    m_prepared.emplace(sql, Prepared{std::move(q), true});
+    return raw;
+}
+
+void Database::releasePrepared(const QString& sql) {
+    auto it = m_prepared.find(sql);
+    if (it != m_prepared.end()) it->second.inUse = false;
+}
 
 // ---------------------------------------------------------------- Database
 
@@ -162,6 +206,7 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings& settings, con
 }
 
 Database::~Database() {
+    m_prepared.clear();
     if (m_connectionName.isEmpty()) return;
     {
         QSqlDatabase h = QSqlDatabase::database(m_connectionName, false);

@@ -6,11 +6,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <unordered_map>
 
 namespace tarvik {
 
@@ -35,6 +38,9 @@ class Database;
 class Query {
 public:
     Query(Database& db, const QString& sql);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
 
     // Positional values, in the order of the '?' placeholders.
     Query& bind(const QVariant& value);
@@ -63,13 +69,19 @@ public:
     bool isNull(const QString& column) const;
 
     int rowsAffected() const;
-    QSqlQuery& raw() { return m_query; }
+    QSqlQuery& raw() { return *m_query; }
     const QString& sql() const { return m_sql; }
 
 private:
+    int column(const QString& name) const;
+
     Database& m_db;
     QString m_sql;
-    QSqlQuery m_query;
+    std::unique_ptr<QSqlQuery> m_own; // a statement of this object alone
+    QSqlQuery* m_query = nullptr;     // the statement used: m_own or one kept by the connection
+    bool m_cached = false;
+    mutable QSqlRecord m_record;      // column names of the current result
+    mutable bool m_recordRead = false;
     QVariantList m_values;
 };
 
@@ -124,6 +136,18 @@ public:
 
 private:
     Database(const ConnectionSettings& settings, const QString& connectionName);
+
+    // Prepared statements kept per connection and reused by SQL text, so that
+    // a save prepares each statement once; a statement still in use by
+    // another Query is not shared (that Query prepares its own).
+    friend class Query;
+    QSqlQuery* acquirePrepared(const QString& sql);
+    void releasePrepared(const QString& sql);
+    struct Prepared {
+        std::unique_ptr<QSqlQuery> query;
+        bool inUse = false;
+    };
+    std::unordered_map<QString, Prepared> m_prepared;
 
     ConnectionSettings m_settings;
     SqlDialect m_dialect;
