@@ -201,6 +201,20 @@ ReceiptRows GoodsReceiptService::outsourcedOrders(const QString& text) const {
     return rowsOf(q, columns);
 }
 
+namespace {
+// The first columns every line statement reads: warehouse, material,
+// description, size and unit.
+ReceiptLine lineOf(const Query& l) {
+    ReceiptLine line;
+    line.warehouse = l.text(0);
+    line.material = l.text(1);
+    line.name = l.text(2);
+    line.size = l.text(3);
+    line.unit = l.text(4);
+    return line;
+}
+} // namespace
+
 ResultOf<GoodsReceipt> GoodsReceiptService::fromPurchaseOrder(const QString& number) const {
     Database& db = m_ctx.db();
     Query h(db, u"SELECT h.结算方式, h.供应商编号, p.供应商名称 FROM Pur_采购单主表 h LEFT JOIN Bas_供应商信息表 p "
@@ -217,12 +231,7 @@ ResultOf<GoodsReceipt> GoodsReceiptService::fromPurchaseOrder(const QString& num
                 u"WHERE d.采购单号 = ? ORDER BY d.序号"_s);
     l.bind(number).exec();
     while (l.next()) {
-        ReceiptLine line;
-        line.warehouse = l.text(0);
-        line.material = l.text(1);
-        line.name = l.text(2);
-        line.size = l.text(3);
-        line.unit = l.text(4);
+        ReceiptLine line = lineOf(l);
         line.ordered = l.num(5);
         line.arrived = l.num(6);
         line.quantity = roundQty(line.ordered - line.arrived);
@@ -251,12 +260,7 @@ ResultOf<GoodsReceipt> GoodsReceiptService::fromSendNote(const QString& number) 
                 u"WHERE d.送库编号 = ? ORDER BY d.序号"_s);
     l.bind(number).exec();
     while (l.next()) {
-        ReceiptLine line;
-        line.warehouse = l.text(0);
-        line.material = l.text(1);
-        line.name = l.text(2);
-        line.size = l.text(3);
-        line.unit = l.text(4);
+        ReceiptLine line = lineOf(l);
         line.quantity = roundQty(l.num(5));
         line.price = roundPrice(l.num(6));
         line.remark = l.text(7);
@@ -283,12 +287,7 @@ ResultOf<GoodsReceipt> GoodsReceiptService::fromPurchaseReturn(const QString& nu
                 u"WHERE d.购退单号 = ? ORDER BY d.序号"_s);
     l.bind(number).exec();
     while (l.next()) {
-        ReceiptLine line;
-        line.warehouse = l.text(0);
-        line.material = l.text(1);
-        line.name = l.text(2);
-        line.size = l.text(3);
-        line.unit = l.text(4);
+        ReceiptLine line = lineOf(l);
         line.quantity = -roundQty(l.num(5));
         line.price = roundPrice(l.num(6));
         line.remark = l.text(7);
@@ -572,12 +571,7 @@ std::optional<GoodsReceipt> GoodsReceiptService::load(const QString& number) con
                 u"WHERE d.入库单号 = ? ORDER BY d.序号"_s);
     l.bind(number).exec();
     while (l.next()) {
-        ReceiptLine line;
-        line.warehouse = l.text(0);
-        line.material = l.text(1);
-        line.name = l.text(2);
-        line.size = l.text(3);
-        line.unit = l.text(4);
+        ReceiptLine line = lineOf(l);
         line.quantity = l.num(5);
         line.price = l.num(6);
         line.feePrice = l.num(7);
