@@ -1,4 +1,7 @@
 #include "basic/MasterData.h"
+#include "core/Workflow.h"
+#include "core/Transaction.h"
+#include "core/Rights.h"
 
 #include "core/Rounding.h"
 #include "core/Text.h"
@@ -64,6 +67,24 @@ QString nothingToDeleteMessage() { return u"没有可以删除的记录, 请重�
 
 QString deleteLogText(const QString& caption, const QString& first, const QString& second) {
     return u"删除"_s + caption + u" 信息 编号: "_s + first + u" 名称: "_s + second;
+}
+
+Result removeRow(const AppContext& ctx, const QString& caption, const QString& table, const QString& keyColumn,
+                 const QString& nameColumn, const QString& key) {
+    if (Result r = requireRight(ctx, caption, u"删除"_s); !r) return r;
+    Database& db = ctx.db();
+    // Table and columns are fixed text of the calling service.
+    const QVariant name = key.isEmpty() ? QVariant()
+                                        : db.scalar(u"SELECT "_s + nameColumn + u" FROM "_s + table + u" WHERE "_s +
+                                                        keyColumn + u" = ? AND 机构编号 = ?"_s,
+                                                    {key, ctx.organCode()});
+    if (!name.isValid()) return Result::fail(nothingToDeleteMessage());
+    if (!ctx.prompts().confirm(confirmDeleteMessage())) return Result::fail({});
+    Transaction tx(db);
+    addWorkflow(ctx, deleteLogText(caption, key, name.toString()));
+    db.exec(u"DELETE FROM "_s + table + u" WHERE "_s + keyColumn + u" = ? AND 机构编号 = ?"_s, {key, ctx.organCode()});
+    tx.commit();
+    return Result::ok();
 }
 
 } // namespace tarvik::masterdata

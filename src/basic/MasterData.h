@@ -37,4 +37,10 @@ QString confirmDeleteMessage(); // 真的要删除选中的记录吗？
 QString nothingToDeleteMessage();
 QString deleteLogText(const QString& caption, const QString& first, const QString& second);
 
+// The plain delete of a master row of the organisation by its key: the rights
+// gate ("删除"), nothing to delete, the question (an empty failure when the
+// user says No), then the log line and the delete in one transaction.
+Result removeRow(const AppContext& ctx, const QString& caption, const QString& table, const QString& keyColumn,
+                 const QString& nameColumn, const QString& key);
+
 } // namespace tarvik::masterdata

@@ -314,17 +314,7 @@ Result DepartmentService::modify(const DepartmentRecord& in) {
 }
 
 Result DepartmentService::remove(const QString& number) {
-    if (Result r = requireRight(m_ctx, caption(), u"删除"_s); !r) return r;
-    Database& db = m_ctx.db();
-    const QVariant name = db.scalar(u"SELECT 部门名称 FROM Bas_部门信息表 WHERE 部门编号 = ? AND 机构编号 = ?"_s,
-                                    {number, m_ctx.organCode()});
-    if (number.isEmpty() || !name.isValid()) return Result::fail(nothingToDeleteMessage());
-    if (!m_ctx.prompts().confirm(confirmDeleteMessage())) return Result::fail({});
-    Transaction tx(db);
-    addWorkflow(m_ctx, deleteLogText(caption(), number, name.toString()));
-    db.exec(u"DELETE FROM Bas_部门信息表 WHERE 部门编号 = ? AND 机构编号 = ?"_s, {number, m_ctx.organCode()});
-    tx.commit();
-    return Result::ok();
+    return removeRow(m_ctx, caption(), u"Bas_部门信息表"_s, u"部门编号"_s, u"部门名称"_s, number);
 }
 
 // ----------------------------------------------------------------- accounts
@@ -431,17 +421,7 @@ Result AccountService::modify(const AccountRecord& in, bool balanceChanged) {
 }
 
 Result AccountService::remove(const QString& number) {
-    if (Result r = requireRight(m_ctx, caption(), u"删除"_s); !r) return r;
-    Database& db = m_ctx.db();
-    const QVariant name = db.scalar(u"SELECT 账户名称 FROM Bas_帐户信息表 WHERE 账户编号 = ? AND 机构编号 = ?"_s,
-                                    {number, m_ctx.organCode()});
-    if (number.isEmpty() || !name.isValid()) return Result::fail(nothingToDeleteMessage());
-    if (!m_ctx.prompts().confirm(confirmDeleteMessage())) return Result::fail({});
-    Transaction tx(db);
-    addWorkflow(m_ctx, deleteLogText(caption(), number, name.toString()));
-    db.exec(u"DELETE FROM Bas_帐户信息表 WHERE 账户编号 = ? AND 机构编号 = ?"_s, {number, m_ctx.organCode()});
-    tx.commit();
-    return Result::ok();
+    return removeRow(m_ctx, caption(), u"Bas_帐户信息表"_s, u"账户编号"_s, u"账户名称"_s, number);
 }
 
 } // namespace tarvik

@@ -496,7 +496,7 @@ private slots:
         createColours(t.db());
         Transaction tx(t.db());
         for (int i = 0; i < 1000; ++i)
-            t.db().exec(u"INSERT INTO Tst_颜色表 VALUES (?, ?, '18')"_s, {QString::number(i), u"色%1"_s.arg(i)});
+            t.db().exec(u"INSERT INTO Tst_颜色表 VALUES (?, ?, '18')"_s, {QString::number(i), u"色"_s + QString::number(i)});
         tx.commit();
         ColourWindow w(t.ctx());
         QVERIFY(w.list()->model()->rowCount() < 1000);
