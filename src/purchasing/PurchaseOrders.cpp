@@ -62,9 +62,18 @@ QList<StoredLine> lockLines(const AppContext& ctx, const QString& number) {
     return out;
 }
 
+QStringList materialsOf(const QList<PurchaseLine>& lines) {
+    QStringList out;
+    for (const PurchaseLine& l : lines) out << l.material;
+    return out;
+}
+
 // Every stored line gives back to stock on order what it still awaited.
 void releaseOnOrder(const AppContext& ctx, const QList<StoredLine>& lines) {
     StockLedger ledger(ctx);
+    QStringList materials;
+    for (const StoredLine& l : lines) materials << l.material;
+    ledger.lockMaterials(materials);
     for (const StoredLine& l : lines) {
         const double open = stillToArrive(l.quantity, l.arrived);
         if (open > 0) ledger.reduceOnOrder(l.material, open);
@@ -201,6 +210,7 @@ ResultOf<QString> PurchaseOrderService::create(const PurchaseOrder& order) {
                 {u"系统自动"_s, dayStart(today), no});
 
     StockLedger ledger(m_ctx);
+    ledger.lockMaterials(materialsOf(order.lines));
     for (const PurchaseLine& l : order.lines) {
         db.exec(u"INSERT INTO Pur_采购单子表 (采购单号, 物料编号, 单位, 采购数量, 单价, 金额合计, 已到货量, 已退货量, 备注) "
                 u"VALUES (?, ?, ?, ?, ?, ?, 0, 0, ?)"_s,
@@ -251,6 +261,10 @@ Result PurchaseOrderService::modify(const PurchaseOrder& order) {
         db.exec(u"UPDATE Pur_采购单主表 SET 审批标志 = 1, 通过标志 = 1, 审批人 = ?, 审批日期 = ? WHERE 采购单号 = ?"_s,
                 {u"系统自动"_s, dayStart(today), order.number});
 
+    // The stock rows of old and new lines at once, in material order.
+    QStringList touched = materialsOf(order.lines);
+    for (const StoredLine& s : stored) touched << s.material;
+    StockLedger(m_ctx).lockMaterials(touched);
     releaseOnOrder(m_ctx, stored);
     db.exec(u"DELETE FROM Pur_采购单子表 WHERE 采购单号 = ?"_s, {order.number});
     StockLedger ledger(m_ctx);

@@ -1,5 +1,6 @@
 #include "warehouse/GoodsReceipts.h"
 
+#include "core/BatchSql.h"
 #include "core/CnDigits.h"
 #include "core/Database.h"
 #include "core/FieldCheck.h"
@@ -14,6 +15,7 @@
 #include "warehouse/StockLedger.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -392,11 +394,16 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
                                {r.partyCode, organ})))
         return Result::fail(notProviderMessage(), u"交库单位"_s);
 
+    QStringList materials;
+    for (const ReceiptLine& l : r.lines) materials << l.material;
+    QHash<QString, QString> homeWarehouse; // material -> its master's warehouse
+    selectByKeys(db, u"SELECT 物料编号, 仓库编号 FROM Bas_物料信息表 WHERE 物料编号 IN ({keys})"_s, {}, materials,
+                 [&](Query& q) { homeWarehouse.insert(q.text(0), q.text(1)); });
     for (ReceiptLine& l : r.lines) {
-        Query m(db, u"SELECT 仓库编号 FROM Bas_物料信息表 WHERE 物料编号 = ?"_s);
-        m.bind(l.material).exec();
-        if (!m.next()) return Result::fail(u"系统中没有编号为%1的物料信息!"_s.arg(l.material), u"物料编号"_s);
-        if (l.warehouse.isEmpty()) l.warehouse = m.text(0);
+        const auto home = homeWarehouse.constFind(l.material);
+        if (home == homeWarehouse.constEnd())
+            return Result::fail(u"系统中没有编号为%1的物料信息!"_s.arg(l.material), u"物料编号"_s);
+        if (l.warehouse.isEmpty()) l.warehouse = *home;
     }
 
     SourceState source;
@@ -408,8 +415,11 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
         if (!h.next()) return Result::fail(orderMissingMessage(), u"对应单号"_s);
         if (!h.flag(u"通过标志"_s)) return Result::fail(u"该采购单没有被审批通过, 不能入库!"_s, u"对应单号"_s);
         if (h.flag(u"完成标志"_s)) return Result::fail(u"该采购单已经完成, 不能再入库!"_s, u"对应单号"_s);
+        QSet<QString> onOrder;
+        selectByKeys(db, u"SELECT 物料编号 FROM Pur_采购单子表 WHERE 采购单号 = ? AND 物料编号 IN ({keys})"_s, {r.refNo},
+                     materials, [&](Query& q) { onOrder.insert(q.text(0)); });
         for (const ReceiptLine& l : r.lines)
-            if (!db.exists(u"SELECT 1 FROM Pur_采购单子表 WHERE 采购单号 = ? AND 物料编号 = ?"_s, {r.refNo, l.material}))
+            if (!onOrder.contains(l.material))
                 return Result::fail(u"采购单中没有物料%1, 不能入库!"_s.arg(l.material), u"物料编号"_s);
         break;
     }
@@ -450,29 +460,20 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
         break;
     }
 
-    const ResultOf<QString> number = nextNoteNo(db, organ, u"IL"_s, m_ctx.today());
-    if (!number) return number.status();
-    const QString no = number.value();
-    const QDate date = r.date.isValid() ? r.date : m_ctx.today();
-    const double total = r.total();
-
-    db.exec(u"INSERT INTO Lib_入库单主表 (机构编号, 入库单号, 日期, 对应单号, 交库单位, 单位编号, 类型编号, 支付方式, "
-            u"合计金额, 仓管员, 制单员, 质检员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            {organ, no, dayStart(date), r.refNo, r.partyName, r.partyCode, r.typeCode, r.payment, total, r.storekeeper,
-             m_ctx.operatorName(), r.inspector, r.remark});
-
-    if (kind == ReceiptKind::Production)
-        db.exec(u"UPDATE Pro_生产送库单主表 SET 入库标志 = 1 WHERE 送库编号 = ? AND 机构编号 = ?"_s, {r.refNo, organ});
-
-    if (payable) addPayable(m_ctx, PayableItem{r.partyCode, no, r.refNo, date, total, typeName});
-
+    // The stock rows first, locked in material order, and the postings that
+    // need no number; the number is drawn last, so that the lock it takes
+    // (held to the commit) covers only the few statements that follow.
     StockLedger ledger(m_ctx);
+    ledger.lockMaterials(materials);
+    ledger.deferJournal();
+    const double total = r.total();
+    const QDate date = r.date.isValid() ? r.date : m_ctx.today();
+    QList<QVariantList> lineRows;
     for (const ReceiptLine& l : r.lines) {
         const double q = roundQty(l.quantity);
         const double amount = q * l.price;
-        db.exec(u"INSERT INTO Lib_入库单子表 (入库单号, 物料编号, 单据数量, 单据单位, 换算率, 库存数量, 单价, 金额合计, "
-                u"费用单价, 费用金额, 备注) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"_s,
-                {no, l.material, q, l.unit, q, l.price, amount, l.feePrice, roundTo(l.feeAmount(), 4), l.remark});
+        lineRows.append({QString(), l.material, q, l.unit, q, l.price, amount, l.feePrice, roundTo(l.feeAmount(), 4),
+                         l.remark});
         std::optional<PurchaseReceiptEffect> purchase;
         switch (kind) {
         case ReceiptKind::Purchase:
@@ -500,10 +501,29 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
         move.price = l.price;
         move.amount = amount;
         move.typeCode = r.typeCode;
-        move.documentNo = no;
         move.documentDate = date;
         ledger.postReceipt(move, purchase);
     }
+
+    const ResultOf<QString> number = nextNoteNo(db, organ, u"IL"_s, m_ctx.today());
+    if (!number) return number.status();
+    const QString no = number.value();
+
+    db.exec(u"INSERT INTO Lib_入库单主表 (机构编号, 入库单号, 日期, 对应单号, 交库单位, 单位编号, 类型编号, 支付方式, "
+            u"合计金额, 仓管员, 制单员, 质检员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {organ, no, dayStart(date), r.refNo, r.partyName, r.partyCode, r.typeCode, r.payment, total, r.storekeeper,
+             m_ctx.operatorName(), r.inspector, r.remark});
+    for (QVariantList& row : lineRows) row[0] = no;
+    insertRows(db,
+               u"INSERT INTO Lib_入库单子表 (入库单号, 物料编号, 单据数量, 单据单位, 换算率, 库存数量, 单价, 金额合计, "
+               u"费用单价, 费用金额, 备注) VALUES "_s,
+               u"(?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"_s, lineRows);
+    ledger.writeJournal(no);
+
+    if (kind == ReceiptKind::Production)
+        db.exec(u"UPDATE Pro_生产送库单主表 SET 入库标志 = 1 WHERE 送库编号 = ? AND 机构编号 = ?"_s, {r.refNo, organ});
+
+    if (payable) addPayable(m_ctx, PayableItem{r.partyCode, no, r.refNo, date, total, typeName});
 
     switch (kind) {
     case ReceiptKind::Purchase: {

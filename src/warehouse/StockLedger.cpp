@@ -1,5 +1,6 @@
 #include "warehouse/StockLedger.h"
 
+#include "core/BatchSql.h"
 #include "core/Database.h"
 #include "core/Rounding.h"
 
@@ -21,8 +22,56 @@ double averageAfter(double quantity, double value, double previous, int decimals
 
 } // namespace
 
+namespace {
+const QString kRowColumns = u"SELECT 序号, 实有库存, 库存成本, 平均成本, 在途库存, 仓库编号, 物料编号 FROM Lib_库存信息表 "_s;
+}
+
+void StockLedger::lockMaterials(const QStringList& materials) {
+    Database& db = m_ctx.db();
+    QStringList sorted = materials;
+    sorted.sort();
+    sorted.removeDuplicates();
+    auto load = [&](const QStringList& keys) {
+        for (const QString& m : keys) m_locked.insert(m, {});
+        selectByKeys(db,
+                     kRowColumns + u"WHERE 机构编号 = ? AND 物料编号 IN ({keys}) ORDER BY 物料编号, 序号"_s +
+                         db.dialect().forUpdate(),
+                     {m_ctx.organCode()}, keys, [&](Query& q) {
+                         m_locked[q.text(6)].append(Row{q.integer(0), q.num(1), q.num(2), q.num(3), q.num(4), q.text(5)});
+                     });
+    };
+    load(sorted);
+    // A material without a row: its creation key, then a second look (another
+    // workstation may have created the row before the key was ours).
+    QStringList missing;
+    for (const QString& m : sorted)
+        if (m_locked.value(m).isEmpty()) missing << m;
+    if (missing.isEmpty()) return;
+    for (const QString& m : missing) db.lockKey(u"stock:"_s + m_ctx.organCode() + u":"_s + m);
+    if (db.dialect().isPostgres()) load(missing);
+}
+
+void StockLedger::remember(const QString& material, const Row& row) {
+    auto it = m_locked.find(material);
+    if (it == m_locked.end()) return;
+    for (Row& r : *it)
+        if (r.id == row.id) {
+            r = row;
+            return;
+        }
+    it->append(row);
+}
+
 std::optional<StockLedger::Row> StockLedger::lockRowBy(StockLookup lookup, const QString& material,
-                                                       const QString& warehouse) const {
+                                                       const QString& warehouse) {
+    if (lookup != StockLookup::WarehouseMaterial) {
+        auto it = m_locked.constFind(material);
+        if (it != m_locked.constEnd()) {
+            for (const Row& r : *it)
+                if (lookup == StockLookup::OrganMaterial || r.warehouse == warehouse) return r;
+            return std::nullopt;
+        }
+    }
     Database& db = m_ctx.db();
     QString where;
     QVariantList values;
@@ -41,19 +90,19 @@ std::optional<StockLedger::Row> StockLedger::lockRowBy(StockLookup lookup, const
         break;
     }
     // Where several rows match, the first one (by 序号) is the one posted.
-    Query q(db, u"SELECT 序号, 实有库存, 库存成本, 平均成本, 在途库存 FROM Lib_库存信息表 WHERE "_s + where +
-                    u" ORDER BY 序号 LIMIT 1"_s + db.dialect().forUpdate());
+    Query q(db, kRowColumns + u"WHERE "_s + where + u" ORDER BY 序号 LIMIT 1"_s + db.dialect().forUpdate());
     q.bindAll(values).exec();
     if (!q.next()) return std::nullopt;
-    return Row{q.integer(0), q.num(1), q.num(2), q.num(3), q.num(4)};
+    return Row{q.integer(0), q.num(1), q.num(2), q.num(3), q.num(4), q.text(5)};
 }
 
-std::optional<StockLedger::Row> StockLedger::lockRow(const StockMove& move) const {
+std::optional<StockLedger::Row> StockLedger::lockRow(const StockMove& move) {
     return lockRowBy(move.lookup, move.material, move.warehouse);
 }
 
-qint64 StockLedger::createRow(const QString& material, const QString& warehouse, double quantity, double value,
-                              double averageCost, double onOrder, double latestPrice, bool inLineWarehouse) const {
+StockLedger::Row StockLedger::createRow(const QString& material, const QString& warehouse, double quantity,
+                                        double value, double averageCost, double onOrder, double latestPrice,
+                                        bool inLineWarehouse) {
     Database& db = m_ctx.db();
     Query master(db, u"SELECT 仓库编号, 最低存量, 最高存量 FROM Bas_物料信息表 WHERE 物料编号 = ?"_s);
     master.bind(material).exec();
@@ -64,21 +113,51 @@ qint64 StockLedger::createRow(const QString& material, const QString& warehouse,
         minimum = master.num(1);
         maximum = master.num(2);
     }
-    return db.insertReturningId(
+    Row row{0, quantity, value, averageCost, onOrder, rowWarehouse};
+    row.id = db.insertReturningId(
         u"INSERT INTO Lib_库存信息表 (机构编号, 仓库编号, 物料编号, 实有库存, 在途库存, 在产库存, 委外库存, 平均成本, "
         u"库存成本, 最新单价, 最低库存量, 最高库存量) VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?)"_s,
         {m_ctx.organCode(), rowWarehouse, material, quantity, onOrder, averageCost, value, latestPrice, minimum, maximum},
         u"序号"_s);
+    remember(material, row);
+    return row;
 }
 
+namespace {
+const QString kJournalHead = u"INSERT INTO Lib_库存变动表 (机构编号, 单据日期, 创建日期, 物料编号, 仓库编号, 入库数量, 入库单价, "
+                             u"出库数量, 出库单价, 类型编号, 对应单号, 单据类型, 当时库存, 库存金额, 创建人) VALUES "_s;
+const QString kJournalGroup = u"(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+constexpr int kJournalNumber = 10; // position of 对应单号 in a journal row
+} // namespace
+
 void StockLedger::journal(const StockMove& move, double in, double inPrice, double out, double outPrice,
-                          const QString& documentKind, const StockBalance& after) const {
-    m_ctx.db().exec(u"INSERT INTO Lib_库存变动表 (机构编号, 单据日期, 创建日期, 物料编号, 仓库编号, 入库数量, 入库单价, "
-                    u"出库数量, 出库单价, 类型编号, 对应单号, 单据类型, 当时库存, 库存金额, 创建人) "
-                    u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                    {m_ctx.organCode(), dayStart(move.documentDate.isValid() ? move.documentDate : m_ctx.today()),
-                     dayStart(m_ctx.today()), move.material, move.warehouse, in, inPrice, out, outPrice, move.typeCode,
-                     move.documentNo, documentKind, after.quantity, after.value, m_ctx.operatorName()});
+                          const QString& documentKind, const StockBalance& after) {
+    QVariantList row{m_ctx.organCode(),
+                     dayStart(move.documentDate.isValid() ? move.documentDate : m_ctx.today()),
+                     dayStart(m_ctx.today()),
+                     move.material,
+                     move.warehouse,
+                     in,
+                     inPrice,
+                     out,
+                     outPrice,
+                     move.typeCode,
+                     move.documentNo,
+                     documentKind,
+                     after.quantity,
+                     after.value,
+                     m_ctx.operatorName()};
+    if (m_deferJournal) {
+        m_pendingJournal.append(row);
+        return;
+    }
+    m_ctx.db().exec(kJournalHead + kJournalGroup, row);
+}
+
+void StockLedger::writeJournal(const QString& documentNo) {
+    for (QVariantList& row : m_pendingJournal) row[kJournalNumber] = documentNo;
+    insertRows(m_ctx.db(), kJournalHead, kJournalGroup, m_pendingJournal);
+    m_pendingJournal.clear();
 }
 
 StockBalance StockLedger::postReceipt(const StockMove& move, const std::optional<PurchaseReceiptEffect>& purchase,
@@ -96,15 +175,20 @@ StockBalance StockLedger::postReceipt(const StockMove& move, const std::optional
         after.quantity = row->quantity + move.quantity;
         after.value = row->value + move.amount;
         after.averageCost = averageAfter(after.quantity, after.value, row->averageCost, averageDecimals);
+        Row updated = *row;
+        updated.quantity = after.quantity;
+        updated.value = after.value;
+        updated.averageCost = after.averageCost;
         if (purchase) {
-            const double onOrder = std::max(0.0, row->onOrder - purchase->offOrder);
+            updated.onOrder = std::max(0.0, row->onOrder - purchase->offOrder);
             db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ?, 最新单价 = ?, 在途库存 = ? "
                     u"WHERE 序号 = ?"_s,
-                    {after.quantity, after.value, after.averageCost, purchase->latestPrice, onOrder, row->id});
+                    {after.quantity, after.value, after.averageCost, purchase->latestPrice, updated.onOrder, row->id});
         } else {
             db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ? WHERE 序号 = ?"_s,
                     {after.quantity, after.value, after.averageCost, row->id});
         }
+        remember(move.material, updated);
     } else {
         after.quantity = move.quantity;
         after.value = move.amount;
@@ -126,6 +210,10 @@ StockBalance StockLedger::postIssue(const StockMove& move, bool costByAmount) {
         after.averageCost = row->averageCost;
         db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ? WHERE 序号 = ?"_s,
                 {after.quantity, after.value, row->id});
+        Row updated = *row;
+        updated.quantity = after.quantity;
+        updated.value = after.value;
+        remember(move.material, updated);
     }
     journal(move, 0, 0, move.quantity, move.price, u"出库单"_s, after);
     return after;
@@ -134,6 +222,7 @@ StockBalance StockLedger::postIssue(const StockMove& move, bool costByAmount) {
 StockBalance StockLedger::postStocktaking(const StockMove& move) {
     StockMove m = move;
     m.lookup = StockLookup::WarehouseMaterial;
+    forget(m.material);
     Database& db = m_ctx.db();
     const std::optional<Row> row = lockRow(m);
     StockBalance after;
@@ -150,6 +239,7 @@ StockBalance StockLedger::postStocktaking(const StockMove& move) {
 }
 
 StockBalance StockLedger::setOpeningStock(const Opening& o) {
+    forget(o.material);
     Database& db = m_ctx.db();
     std::optional<Row> row = lockRowBy(StockLookup::WarehouseMaterial, o.material, o.warehouse);
     if (!row) {
@@ -177,6 +267,7 @@ StockBalance StockLedger::setOpeningStock(const Opening& o) {
 }
 
 void StockLedger::addOnOrder(const QString& material, double quantity, double price) {
+    forget(material);
     Database& db = m_ctx.db();
     // Relative update: no read-modify-write, so concurrent orders add up.
     Query q(db, u"UPDATE Lib_库存信息表 SET 在途库存 = 在途库存 + ? WHERE 序号 = (SELECT MIN(序号) FROM Lib_库存信息表 "
@@ -193,10 +284,11 @@ void StockLedger::addOnOrder(const QString& material, double quantity, double pr
 
 void StockLedger::reduceOnOrder(const QString& material, double quantity) {
     if (quantity == 0) return;
-    const auto row = lockRowBy(StockLookup::OrganMaterial, material, {});
+    auto row = lockRowBy(StockLookup::OrganMaterial, material, {});
     if (!row) return;
-    m_ctx.db().exec(u"UPDATE Lib_库存信息表 SET 在途库存 = ? WHERE 序号 = ?"_s,
-                    {std::max(0.0, row->onOrder - quantity), row->id});
+    row->onOrder = std::max(0.0, row->onOrder - quantity);
+    m_ctx.db().exec(u"UPDATE Lib_库存信息表 SET 在途库存 = ? WHERE 序号 = ?"_s, {row->onOrder, row->id});
+    remember(material, *row);
 }
 
 StockBalance StockLedger::balance(const QString& material, const QString& warehouse) const {

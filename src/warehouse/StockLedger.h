@@ -3,7 +3,11 @@
 #include "core/Session.h"
 
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <optional>
 
 namespace tarvik {
@@ -77,6 +81,19 @@ public:
     // Falls by q, never below 0.
     void reduceOnOrder(const QString& material, double quantity);
 
+    // Locks the stock rows of these materials (in the session's organisation)
+    // in material order and keeps them for the postings of this save: the
+    // document reads its rows with one statement, and two documents on the
+    // same materials lock them in the same order, so workstations never
+    // deadlock on each other. A material without a row has its creation key
+    // locked, in the same order.
+    void lockMaterials(const QStringList& materials);
+    // From now on journal rows are kept until writeJournal(number): a save
+    // posts its lines before it draws its document number (keeping the
+    // numbering lock short) and writes its journal with one statement.
+    void deferJournal() { m_deferJournal = true; }
+    void writeJournal(const QString& documentNo);
+
     // What a window shows on a line: quantity and average cost of
     // (organisation, material[, warehouse]); zeros when there is no row.
     StockBalance balance(const QString& material, const QString& warehouse = {}) const;
@@ -85,15 +102,22 @@ private:
     struct Row {
         qint64 id = 0;
         double quantity = 0, value = 0, averageCost = 0, onOrder = 0;
+        QString warehouse;
     };
-    std::optional<Row> lockRow(const StockMove& move) const;
-    std::optional<Row> lockRowBy(StockLookup lookup, const QString& material, const QString& warehouse) const;
-    qint64 createRow(const QString& material, const QString& warehouse, double quantity, double value,
-                     double averageCost, double onOrder, double latestPrice, bool inLineWarehouse) const;
+    std::optional<Row> lockRow(const StockMove& move);
+    std::optional<Row> lockRowBy(StockLookup lookup, const QString& material, const QString& warehouse);
+    Row createRow(const QString& material, const QString& warehouse, double quantity, double value, double averageCost,
+                  double onOrder, double latestPrice, bool inLineWarehouse);
     void journal(const StockMove& move, double in, double inPrice, double out, double outPrice,
-                 const QString& documentKind, const StockBalance& after) const;
+                 const QString& documentKind, const StockBalance& after);
+    // Keeps the rows locked by lockMaterials in step with what was written.
+    void remember(const QString& material, const Row& row);
+    void forget(const QString& material) { m_locked.remove(material); }
 
     const AppContext& m_ctx;
+    QHash<QString, QList<Row>> m_locked; // material -> its rows by 序号, locked in this transaction
+    bool m_deferJournal = false;
+    QList<QVariantList> m_pendingJournal;
 };
 
 } // namespace tarvik

@@ -313,16 +313,18 @@ private slots:
     }
 
     // Several workstations receive the same materials against the same order
-    // at once: nothing is lost and every number is drawn once.
+    // at once: nothing is lost and every number is drawn once. Their other
+    // receipts name the two materials in opposite orders; the stock rows are
+    // still locked in one order, so no workstation deadlocks another.
     void concurrentReceiptsLoseNothing() {
         TestDb t;
         seed(t.db());
         t.db().exec(u"UPDATE Pur_采购单子表 SET 采购数量 = 1000"_s);
-        const int writers = 3, documents = 8;
+        const int writers = 4, documents = 12;
         std::atomic<int> failures{0};
         QList<QThread*> threads;
         for (int w = 0; w < writers; ++w) {
-            threads << QThread::create([&t, &failures] {
+            threads << QThread::create([&t, &failures, w] {
                 try {
                     auto db = t.openAnother();
                     Session session = t.session();
@@ -331,8 +333,10 @@ private slots:
                     for (int d = 0; d < documents; ++d) {
                         const ResultOf<QString> a = s.save(receipt(u"101"_s, u"P01"_s, u"待付"_s,
                                                                    {line(u"M1"_s, 1, 2.5), line(u"M2"_s, 2, 10)}, kOrder));
-                        const ResultOf<QString> b =
-                            s.save(receipt(u"105"_s, QString(), u"即结"_s, {line(u"M1"_s, 0.5, 4)}));
+                        const QList<ReceiptLine> lines =
+                            w % 2 ? QList{line(u"M2"_s, 1, 3), line(u"M1"_s, 0.5, 4)}
+                                  : QList{line(u"M1"_s, 0.5, 4), line(u"M2"_s, 1, 3)};
+                        const ResultOf<QString> b = s.save(receipt(u"105"_s, QString(), u"即结"_s, lines));
                         if (!a || !b) ++failures;
                     }
                 } catch (const DbError& e) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/Database.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <algorithm>
+
+namespace tarvik {
+
+// Statements that carry many rows or many keys at once, so that a save costs
+// a few statements per document rather than several per line. The texts come
+// in a handful of fixed sizes (powers of two up to 64 rows; 1, 4, 16 or 64
+// keys), so a connection keeps only a few prepared variants of each.
+
+// Inserts `rows` with `head` ("INSERT INTO T (a, b, c) VALUES ") followed by
+// one `group` per row ("(?, ?, 1, ?)": the placeholders of one row, in the
+// order of each row's values). Every row must hold as many values as the
+// group has placeholders.
+void insertRows(Database& db, const QString& head, const QString& group, const QList<QVariantList>& rows);
+
+// Runs `sql` once per chunk of at most 64 keys, with `{keys}` in the text
+// replaced by the chunk's placeholders (padded by repeating the last key, so
+// that IN lists take one of the fixed sizes). `leading` values are bound
+// before the keys of every chunk. `row` is called for each result row.
+template <typename RowFn>
+void selectByKeys(Database& db, const QString& sql, const QVariantList& leading, const QStringList& keys, RowFn&& row);
+
+// The placeholder list for n keys ("?, ?, ?") and the fixed size a chunk of n
+// keys is padded to.
+QString placeholders(int n);
+int paddedSize(int n);
+
+template <typename RowFn>
+void selectByKeys(Database& db, const QString& sql, const QVariantList& leading, const QStringList& keys, RowFn&& row) {
+    constexpr int kChunk = 64;
+    for (int start = 0; start < keys.size(); start += kChunk) {
+        const int n = std::min<int>(kChunk, keys.size() - start);
+        const int padded = paddedSize(n);
+        QString text = sql;
+        text.replace(QStringLiteral("{keys}"), placeholders(padded));
+        Query q(db, text);
+        q.bindAll(leading);
+        for (int i = 0; i < padded; ++i) q.bind(keys.at(start + std::min(i, n - 1)));
+        q.exec();
+        while (q.next()) row(q);
+    }
+}
+
+} // namespace tarvik
