@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace tarvik;
 using namespace tarvik::test;
@@ -37,14 +38,36 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList kMaterials = {u"M1"_s, u"M2"_s, u"M3"_s};
+const QString kOrder = u"18PO20261201001"_s;
 
-// The i-th receipt a workstation saves: a mix of 其他入库 (settled at once,
-// unknown supplier), 外协入库 on credit (owes a payable) and 半成品入库 from a
-// department, on one or two of the three materials.
+bool isPurchase(int i) { return i % 5 == 4; }
+
+// The i-th receipt a workstation saves: every fifth a purchase receipt on
+// credit against the one open order (M1 and M2), the others a mix of 其他入库
+// (settled at once, unknown supplier), 外协入库 on credit (owes a payable) and
+// 半成品入库 from a department, on one or two of the three materials.
 GoodsReceipt nthReceipt(int i, const QDate& day) {
     GoodsReceipt r;
     r.date = day;
     r.refNo = u"手工"_s;
+    auto add = [&](const QString& material, double q, double p) {
+        ReceiptLine l;
+        l.material = material;
+        l.unit = u"公斤"_s;
+        l.quantity = q;
+        l.price = p;
+        r.lines << l;
+    };
+    if (isPurchase(i)) {
+        r.typeCode = u"101"_s;
+        r.refNo = kOrder;
+        r.partyCode = u"P01"_s;
+        r.partyName = u"华东塑胶原料公司"_s;
+        r.payment = u"待付"_s;
+        add(u"M2"_s, 0.5, 10);
+        add(u"M1"_s, 1, 2.5);
+        return r;
+    }
     switch (i % 3) {
     case 0:
         r.typeCode = u"105"_s;
@@ -64,14 +87,6 @@ GoodsReceipt nthReceipt(int i, const QDate& day) {
         r.payment = u"即结"_s;
         break;
     }
-    auto add = [&](const QString& material, double q, double p) {
-        ReceiptLine l;
-        l.material = material;
-        l.unit = u"公斤"_s;
-        l.quantity = q;
-        l.price = p;
-        r.lines << l;
-    };
     add(kMaterials[i % 3], (i % 4) + 1, 2.5);
     if (i % 2 == 0) add(kMaterials[(i + 1) % 3], 1, 10);
     return r;
@@ -87,7 +102,13 @@ QMap<QString, double> postedBy(int n) {
 
 int payablesBy(int n) {
     int c = 0;
-    for (int i = 0; i < n; ++i) c += i % 3 == 1 ? 1 : 0;
+    for (int i = 0; i < n; ++i) c += isPurchase(i) || i % 3 == 1 ? 1 : 0;
+    return c;
+}
+
+int purchasesBy(int n) {
+    int c = 0;
+    for (int i = 0; i < n; ++i) c += isPurchase(i) ? 1 : 0;
     return c;
 }
 
@@ -162,6 +183,14 @@ void seed(Database& db) {
                 {no, u"膜"_s + no, u"69"_s + no});
     db.exec(u"INSERT INTO Lib_库存信息表 (机构编号, 仓库编号, 物料编号, 实有库存, 库存成本, 平均成本, 在途库存) "
             u"VALUES ('18', '1801', 'M1', 0, 0, 0, 0)"_s);
+    // An approved order for far more than the workstations receive.
+    db.exec(u"INSERT INTO Pur_采购单主表 (采购单号, 机构编号, 日期, 供应商编号, 结算方式, 到货金额, 入库标志, 完成标志, "
+            u"审批标志, 通过标志) VALUES (?, '18', ?, 'P01', '待付', 0, 0, 0, 1, 1)"_s,
+            {kOrder, QDateTime(QDate(2026, 12, 1), QTime(0, 0))});
+    for (const auto& [material, price] : QList<QPair<QString, double>>{{u"M1"_s, 2.5}, {u"M2"_s, 10}})
+        db.exec(u"INSERT INTO Pur_采购单子表 (采购单号, 物料编号, 单位, 采购数量, 单价, 金额合计, 已到货量, 已退货量) "
+                u"VALUES (?, ?, '公斤', 100000, ?, ?, 0, 0)"_s,
+                {kOrder, material, price, 100000 * price});
 }
 
 QStringList workstationArgs(const ConnectionSettings& c, int n) {
@@ -194,21 +223,31 @@ QString violations(const LedgerReport& r) { return r.violations.mid(0, 10).join(
 class TestWorkstations : public QObject {
     Q_OBJECT
 private slots:
-    // Four workstations each save 40 receipts of the same materials at the
-    // same time: all succeed, numbers stay unique and the books agree.
-    void fourWorkstationsAtOnce() {
-        const int perStation = 40;
-        const int stations = 4;
+    // Four, then eight workstations save receipts of the same materials and
+    // against the same order at the same time: all succeed, numbers stay
+    // unique and the books agree.
+    void workstationsAtOnce_data() {
+        QTest::addColumn<int>("stations");
+        QTest::addColumn<int>("perStation");
+        QTest::newRow("4 workstations") << 4 << 40;
+        QTest::newRow("8 workstations") << 8 << 25;
+    }
+    void workstationsAtOnce() {
+        QFETCH(int, stations);
+        QFETCH(int, perStation);
         TestDb t;
         seed(t.db());
 
-        QProcess procs[stations];
-        for (QProcess& p : procs) startWorkstation(p, t.connection(), perStation, 0);
+        std::vector<std::unique_ptr<QProcess>> procs;
         for (int k = 0; k < stations; ++k) {
-            QVERIFY2(procs[k].waitForStarted(30000), qPrintable(procs[k].errorString()));
+            procs.push_back(std::make_unique<QProcess>());
+            startWorkstation(*procs.back(), t.connection(), perStation, 0);
         }
         for (int k = 0; k < stations; ++k) {
-            QProcess& p = procs[k];
+            QVERIFY2(procs[k]->waitForStarted(30000), qPrintable(procs[k]->errorString()));
+        }
+        for (int k = 0; k < stations; ++k) {
+            QProcess& p = *procs[k];
             const bool finished = p.waitForFinished(120000);
             if (!finished) p.kill(), p.waitForFinished(10000);
             const QString err = QString::fromLocal8Bit(p.readAllStandardError());
@@ -229,8 +268,14 @@ private slots:
         QCOMPARE(count(db, u"SELECT COUNT(*) FROM Lib_库存信息表"_s), kMaterials.size());
         const QMap<QString, double> posted = postedBy(perStation);
         for (const QString& m : kMaterials) QCOMPARE(stockOf(db, m), stations * posted.value(m));
-        // 001 to 160 of the day, none skipped
-        QCOMPARE(db.scalar(u"SELECT MAX(入库单号) FROM Lib_入库单主表"_s).toString(), u"18IL20261213160"_s);
+        // the order saw every purchase receipt
+        const int purchases = stations * purchasesBy(perStation);
+        QCOMPARE(db.scalar(u"SELECT 已到货量 FROM Pur_采购单子表 WHERE 物料编号 = 'M1'"_s).toDouble(), purchases * 1.0);
+        QCOMPARE(db.scalar(u"SELECT 已到货量 FROM Pur_采购单子表 WHERE 物料编号 = 'M2'"_s).toDouble(), purchases * 0.5);
+        QCOMPARE(db.scalar(u"SELECT 到货金额 FROM Pur_采购单主表"_s).toDouble(), purchases * 7.5);
+        // 001 to N of the day, none skipped
+        QCOMPARE(db.scalar(u"SELECT MAX(入库单号) FROM Lib_入库单主表"_s).toString(),
+                 u"18IL20261213%1"_s.arg(stations * perStation, 3, 10, QLatin1Char('0')));
     }
 
     // A workstation killed at random moments while it saves: every receipt is
@@ -280,9 +325,14 @@ private slots:
                     db.scalar(u"SELECT SUM(库存数量) FROM Lib_入库单子表 WHERE 物料编号 = ?"_s, {m}).toDouble();
                 QCOMPARE(stockOf(db, m), lines);
             }
-            // a payable for each stored 外协入库, and none without its receipt
+            // a payable for each stored 外协入库 and purchase receipt, and none without its receipt
             QCOMPARE(count(db, u"SELECT COUNT(*) FROM Cas_应付款信息表"_s),
-                     count(db, u"SELECT COUNT(*) FROM Lib_入库单主表 WHERE 类型编号 = '107'"_s));
+                     count(db, u"SELECT COUNT(*) FROM Lib_入库单主表 WHERE 类型编号 IN ('101', '107')"_s));
+            // the order's arrivals are exactly the purchase receipts stored
+            QCOMPARE(db.scalar(u"SELECT 已到货量 FROM Pur_采购单子表 WHERE 物料编号 = 'M1'"_s).toDouble(),
+                     db.scalar(u"SELECT COALESCE(SUM(d.库存数量), 0) FROM Lib_入库单子表 d JOIN Lib_入库单主表 h "
+                               u"ON h.入库单号 = d.入库单号 WHERE h.类型编号 = '101' AND d.物料编号 = 'M1'"_s)
+                         .toDouble());
             QCOMPARE(count(db, u"SELECT COUNT(*) FROM Cas_应付款信息表 p WHERE NOT EXISTS "
                                u"(SELECT 1 FROM Lib_入库单主表 h WHERE h.入库单号 = p.入库单号)"_s),
                      0);
