@@ -18,6 +18,7 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/SilentPrompts.h"
+#include "support/BenchSupport.h"
 #include "warehouse/GoodsReceipts.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@
 #include <set>
 
 using namespace tarvik;
+using namespace tarvik::bench;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -81,122 +83,9 @@ Options parse(const QStringList& args) {
     return o;
 }
 
-ConnectionSettings pgServer(const QString& database) {
-    ConnectionSettings c;
-    c.backend = Backend::PostgreSQL;
-    c.host = qEnvironmentVariable("TARVIK_PG_HOST", u"127.0.0.1"_s);
-    c.port = qEnvironmentVariableIntValue("TARVIK_PG_PORT");
-    c.user = qEnvironmentVariable("TARVIK_PG_USER", u"postgres"_s);
-    c.password = qEnvironmentVariable("TARVIK_PG_PASSWORD");
-    c.databaseName = database;
-    return c;
-}
-
-// The database of one run: a file in a temporary folder, or a database of
-// its own on the server, dropped again at the end.
-class Scratch {
-public:
-    explicit Scratch(Backend backend) {
-        if (backend == Backend::SQLite) {
-            m_settings.backend = Backend::SQLite;
-            m_settings.sqliteFile = m_dir.path() + u"/bench.db"_s;
-            return;
-        }
-        if (qEnvironmentVariableIntValue("TARVIK_PG_PORT") <= 0) throw DbError(u"TARVIK_PG_PORT is not set"_s);
-        m_pgName = u"tarvik_bench_%1"_s.arg(QCoreApplication::applicationPid());
-        auto admin = Database::open(pgServer(u"postgres"_s));
-        admin->exec(u"DROP DATABASE IF EXISTS "_s + m_pgName + u" WITH (FORCE)"_s);
-        admin->exec(u"CREATE DATABASE "_s + m_pgName + u" ENCODING 'UTF8' TEMPLATE template0"_s);
-        m_settings = pgServer(m_pgName);
-    }
-    ~Scratch() {
-        if (m_pgName.isEmpty()) return;
-        try {
-            auto admin = Database::open(pgServer(u"postgres"_s));
-            admin->exec(u"DROP DATABASE IF EXISTS "_s + m_pgName + u" WITH (FORCE)"_s);
-        } catch (const DbError&) {
-        }
-    }
-    const ConnectionSettings& settings() const { return m_settings; }
-
-private:
-    QTemporaryDir m_dir;
-    ConnectionSettings m_settings;
-    QString m_pgName;
-};
-
-QString materialNo(int i) { return u"M%1"_s.arg(i + 1, 6, 10, QLatin1Char('0')); }
-
-// The warehouse, the provider, and the materials with a stock row each.
-void seed(Database& db, int materials) {
-    db.begin();
-    db.exec(u"INSERT INTO Bas_仓库信息表 (仓库编号, 仓库名称, 机构编号) VALUES ('1801', '原料仓', '18')"_s);
-    db.exec(u"INSERT INTO Bas_供应商信息表 (供应商编号, 供应商名称, 机构编号) VALUES ('P01', '华东塑胶原料公司', '18')"_s);
-    {
-        Query m(db, u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 单位, 仓库编号, 条形码, 机构编号) "
-                    u"VALUES (?, ?, '0.03*520', '公斤', '1801', ?, '18')"_s);
-        Query s(db, u"INSERT INTO Lib_库存信息表 (机构编号, 仓库编号, 物料编号, 实有库存, 库存成本, 平均成本, 在途库存) "
-                    u"VALUES ('18', '1801', ?, 100, 1000, 10, 0)"_s);
-        for (int i = 0; i < materials; ++i) {
-            const QString no = materialNo(i);
-            m.bind(no).bind(u"BOPP印刷膜 %1"_s.arg(i + 1)).bind(u"69"_s + no).exec();
-            s.bind(no).exec();
-        }
-    }
-    db.commit();
-}
-
-// One document's lines: distinct materials, quantity and price.
-struct PlannedLine {
-    int material;
-    double quantity;
-    double price;
-};
-using Plan = QList<PlannedLine>;
-
-QList<Plan> plan(int documents, int lines, int materials, std::mt19937& rng) {
-    std::uniform_int_distribution<int> pick(0, materials - 1);
-    std::uniform_int_distribution<int> qty(1, 500);
-    std::uniform_int_distribution<int> cents(100, 2000);
-    QList<Plan> out;
-    out.reserve(documents);
-    for (int d = 0; d < documents; ++d) {
-        std::set<int> used;
-        Plan p;
-        while (p.size() < lines) {
-            const int m = pick(rng);
-            if (!used.insert(m).second) continue;
-            p.append({m, qty(rng) / 10.0, cents(rng) / 100.0});
-        }
-        out.append(p);
-    }
-    return out;
-}
-
 // Document numbers are drawn per day and run to 999; a long run moves on to
 // the next day every 900 documents.
 QDate dayOf(const QDate& first, int index) { return first.addDays(index / 900); }
-
-GoodsReceipt receiptOf(const Plan& p, const QString& typeCode, const QDate& date) {
-    GoodsReceipt r;
-    r.date = date;
-    r.typeCode = typeCode;
-    r.refNo = u"手工"_s;
-    r.partyCode = u"P01"_s;
-    r.partyName = u"华东塑胶原料公司"_s;
-    r.payment = u"即结"_s;
-    r.storekeeper = u"王仓管"_s;
-    for (const PlannedLine& pl : p) {
-        ReceiptLine l;
-        l.warehouse = u"1801"_s;
-        l.material = materialNo(pl.material);
-        l.unit = u"公斤"_s;
-        l.quantity = pl.quantity;
-        l.price = pl.price;
-        r.lines.append(l);
-    }
-    return r;
-}
 
 QString stamp(const QDateTime& dt) { return dt.toString(u"yyyy-MM-dd HH:mm:ss"_s); }
 
@@ -280,15 +169,14 @@ private:
     QHash<QString, Row> m_rows;
 };
 
-const char* backendName(Backend b) { return b == Backend::PostgreSQL ? "postgresql" : "sqlite"; }
-
 int run(const Options& o) {
-    Scratch scratch(o.backend);
+    Scratch scratch(o.backend, u"bench"_s);
     auto db = Database::open(scratch.settings());
     QElapsedTimer setupTimer;
     setupTimer.start();
     prepareDatabase(*db, u"802613"_s);
-    seed(*db, o.materials);
+    seedMaterials(*db, o.materials);
+    const QStringList names = seededMaterials(o.materials);
     const double setupSeconds = setupTimer.nsecsElapsed() / 1e9;
 
     const QDate firstDay(2026, 12, 13);
@@ -304,12 +192,9 @@ int run(const Options& o) {
     AppContext ctx(*db, session, clock, prompts, settings);
     GoodsReceiptService service(ctx);
 
-    QString typeCode;
-    for (const auto& [code, name] : service.receiptTypes())
-        if (name == u"其他入库"_s) typeCode = code;
-    if (typeCode.isEmpty()) throw DbError(u"receipt type 其他入库 is missing"_s);
+    const QString typeCode = typeCodeOf(service, u"其他入库"_s);
 
-    std::mt19937 rng(20261213);
+    std::mt19937_64 rng(20261213);
     constexpr int kWarmUp = 5;
     const QList<Plan> savePlans = plan(o.documents + kWarmUp, o.lines, o.materials, rng);
     const QList<Plan> floorPlans = plan(o.documents + kWarmUp, o.lines, o.materials, rng);
@@ -320,7 +205,7 @@ int run(const Options& o) {
         const QDate day = dayOf(firstDay, index);
         clock.setDate(day);
         session.loginDate = day;
-        const ResultOf<QString> no = service.save(receiptOf(savePlans.at(index), typeCode, day));
+        const ResultOf<QString> no = service.save(receiptOf(savePlans.at(index), names, typeCode, day));
         if (!no) throw DbError(u"save failed: "_s + no.message());
         ++saved;
     };
@@ -361,13 +246,13 @@ int run(const Options& o) {
     const int halfLines = std::max(1, o.lines / 2);
     quint64 halfStatements = 0;
     {
-        std::mt19937 other(7);
+        std::mt19937_64 other(7);
         const QList<Plan> halfPlans = plan(3, halfLines, o.materials, other);
         const QDate day = dayOf(firstDay, o.documents + kWarmUp).addDays(1);
         clock.setDate(day);
         for (const Plan& p : halfPlans) {
             const quint64 before = db->statementCount();
-            const ResultOf<QString> no = service.save(receiptOf(p, typeCode, day));
+            const ResultOf<QString> no = service.save(receiptOf(p, names, typeCode, day));
             if (!no) throw DbError(u"save failed: "_s + no.message());
             halfStatements += db->statementCount() - before;
         }

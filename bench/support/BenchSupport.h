@@ -1,0 +1,163 @@
+#pragma once
+// What the benchmarks share: a scratch database, a small plant of materials,
+// and receipts planned from a seed.
+
+#include "core/Database.h"
+#include "core/DatabaseSetup.h"
+#include "core/DbError.h"
+#include "warehouse/GoodsReceipts.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QTemporaryDir>
+
+#include <random>
+#include <set>
+
+namespace tarvik::bench {
+
+using namespace Qt::StringLiterals;
+
+inline ConnectionSettings pgServer(const QString& database) {
+    ConnectionSettings c;
+    c.backend = Backend::PostgreSQL;
+    c.host = qEnvironmentVariable("TARVIK_PG_HOST", u"127.0.0.1"_s);
+    c.port = qEnvironmentVariableIntValue("TARVIK_PG_PORT");
+    c.user = qEnvironmentVariable("TARVIK_PG_USER", u"postgres"_s);
+    c.password = qEnvironmentVariable("TARVIK_PG_PASSWORD");
+    c.databaseName = database;
+    return c;
+}
+
+// The database of one run: a file in a temporary folder, or a database of
+// its own on the server, dropped again at the end.
+class Scratch {
+public:
+    Scratch(Backend backend, const QString& tag) {
+        if (backend == Backend::SQLite) {
+            m_settings.backend = Backend::SQLite;
+            m_settings.sqliteFile = m_dir.path() + u"/bench.db"_s;
+            return;
+        }
+        if (qEnvironmentVariableIntValue("TARVIK_PG_PORT") <= 0) throw DbError(u"TARVIK_PG_PORT is not set"_s);
+        // The name is built from the program's tag and its process id only.
+        m_pgName = u"tarvik_%1_%2"_s.arg(tag).arg(QCoreApplication::applicationPid());
+        auto admin = Database::open(pgServer(u"postgres"_s));
+        admin->exec(u"DROP DATABASE IF EXISTS "_s + m_pgName + u" WITH (FORCE)"_s);
+        admin->exec(u"CREATE DATABASE "_s + m_pgName + u" ENCODING 'UTF8' TEMPLATE template0"_s);
+        m_settings = pgServer(m_pgName);
+    }
+    ~Scratch() {
+        if (m_pgName.isEmpty()) return;
+        try {
+            auto admin = Database::open(pgServer(u"postgres"_s));
+            admin->exec(u"DROP DATABASE IF EXISTS "_s + m_pgName + u" WITH (FORCE)"_s);
+        } catch (const DbError&) {
+        }
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const ConnectionSettings& settings() const { return m_settings; }
+
+private:
+    QTemporaryDir m_dir;
+    ConnectionSettings m_settings;
+    QString m_pgName;
+};
+
+inline QString materialNo(int i) { return u"M%1"_s.arg(i + 1, 6, 10, QLatin1Char('0')); }
+
+// The warehouse, the provider, and the materials with their opening stock.
+inline void seedMaterials(Database& db, int materials) {
+    db.begin();
+    db.exec(u"INSERT INTO Bas_仓库信息表 (仓库编号, 仓库名称, 机构编号) VALUES ('1801', '原料仓', '18')"_s);
+    db.exec(u"INSERT INTO Bas_供应商信息表 (供应商编号, 供应商名称, 机构编号) VALUES ('P01', '华东塑胶原料公司', '18')"_s);
+    {
+        Query m(db, u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 单位, 仓库编号, 条形码, 机构编号) "
+                    u"VALUES (?, ?, '0.03*520', '公斤', '1801', ?, '18')"_s);
+        Query s(db, u"INSERT INTO Lib_库存信息表 (机构编号, 仓库编号, 物料编号, 实有库存, 库存成本, 平均成本, 在途库存) "
+                    u"VALUES ('18', '1801', ?, 100, 1000, 10, 0)"_s);
+        // The opening stock's journal row, as the opening-stock function writes it.
+        Query j(db, u"INSERT INTO Lib_库存变动表 (机构编号, 单据日期, 创建日期, 物料编号, 仓库编号, 入库数量, 入库单价, "
+                    u"出库数量, 出库单价, 类型编号, 对应单号, 单据类型, 当时库存, 库存金额, 创建人) "
+                    u"VALUES ('18', ?, ?, ?, '1801', 0, 0, 0, 0, '999', '', '期初设置', 100, 1000, '管理员')"_s);
+        const QDateTime opened(QDate(2026, 12, 1), QTime(0, 0));
+        for (int i = 0; i < materials; ++i) {
+            const QString no = materialNo(i);
+            m.bind(no).bind(u"BOPP印刷膜 %1"_s.arg(i + 1)).bind(u"69"_s + no).exec();
+            s.bind(no).exec();
+            j.bind(opened).bind(opened).bind(no).exec();
+        }
+    }
+    db.commit();
+    // Statistics as the server's autovacuum would soon gather them; without
+    // them the planner guesses at a table just filled.
+    db.exec(u"ANALYZE"_s);
+}
+
+// One document's lines: distinct materials (indexes into `materials`),
+// quantity and price.
+struct PlannedLine {
+    int material;
+    double quantity;
+    double price;
+};
+using Plan = QList<PlannedLine>;
+
+// Small mappings of our own: the standard distributions differ between
+// standard libraries, the plans must not.
+inline int below(std::mt19937_64& rng, int n) { return int(rng() % quint64(n)); }
+
+inline QList<Plan> plan(int documents, int lines, int materials, std::mt19937_64& rng) {
+    QList<Plan> out;
+    out.reserve(documents);
+    for (int d = 0; d < documents; ++d) {
+        std::set<int> used;
+        Plan p;
+        while (p.size() < lines) {
+            const int m = below(rng, materials);
+            if (!used.insert(m).second) continue;
+            p.append({m, (1 + below(rng, 500)) / 10.0, (100 + below(rng, 1901)) / 100.0});
+        }
+        out.append(p);
+    }
+    return out;
+}
+
+inline GoodsReceipt receiptOf(const Plan& p, const QStringList& materials, const QString& typeCode, const QDate& date) {
+    GoodsReceipt r;
+    r.date = date;
+    r.typeCode = typeCode;
+    r.refNo = u"手工"_s;
+    r.partyCode = u"P01"_s;
+    r.partyName = u"华东塑胶原料公司"_s;
+    r.payment = u"即结"_s;
+    r.storekeeper = u"王仓管"_s;
+    for (const PlannedLine& pl : p) {
+        ReceiptLine l;
+        l.warehouse = u"1801"_s;
+        l.material = materials.at(pl.material);
+        l.unit = u"公斤"_s;
+        l.quantity = pl.quantity;
+        l.price = pl.price;
+        r.lines.append(l);
+    }
+    return r;
+}
+
+inline QStringList seededMaterials(int n) {
+    QStringList out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) out << materialNo(i);
+    return out;
+}
+
+inline QString typeCodeOf(GoodsReceiptService& service, const QString& name) {
+    for (const auto& [code, typeName] : service.receiptTypes())
+        if (typeName == name) return code;
+    throw DbError(u"receipt type "_s + name + u" is missing"_s);
+}
+
+inline const char* backendName(Backend b) { return b == Backend::PostgreSQL ? "postgresql" : "sqlite"; }
+
+} // namespace tarvik::bench
