@@ -4,6 +4,7 @@
 #include "core/DatabaseSetup.h"
 #include "core/Settings.h"
 #include "shell/ConnectDialog.h"
+#include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/SingleInstance.h"
 #include "shell/Startup.h"
@@ -11,10 +12,14 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +110,50 @@ int runConsole(int argc, char** argv) {
     parser.showHelp(0);
 }
 
+// Start-up measurement (bench/bench_startup); inactive unless its variables are set.
+// TARVIK_REPORT_LOGIN_SHOWN: print "login window shown" once the login window has been painted, and
+// quit right then when the value is "exit". TARVIK_BENCH_OPEN_WINDOWS (captions separated by ';'):
+// log in as TARVIK_BENCH_LOGIN ("number:password"), open each function as its menu item does, then
+// print "rss_kb=<n>" and quit.
+class MeasureHook : public QObject {
+public:
+    explicit MeasureHook(MainWindow& main) : QObject(&main), m_main(main) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !std::exchange(m_painted, true))
+            QTimer::singleShot(0, this, &MeasureHook::loginShown);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void loginShown() {
+        std::printf("login window shown\n");
+        std::fflush(stdout);
+        if (qgetenv("TARVIK_REPORT_LOGIN_SHOWN") == "exit") return QCoreApplication::exit(0);
+        const QStringList captions = qEnvironmentVariable("TARVIK_BENCH_OPEN_WINDOWS").split(u';', Qt::SkipEmptyParts);
+        LoginWindow* lw = m_main.loginWindow();
+        if (captions.isEmpty() || !lw) return;
+        const QString login = qEnvironmentVariable("TARVIK_BENCH_LOGIN");
+        lw->numberEdit()->setText(login.section(u':', 0, 0));
+        lw->lookupName();
+        lw->passwordEdit()->setText(login.section(u':', 1));
+        lw->doLogin();
+        if (m_main.loginWindow()) return QCoreApplication::exit(3);
+        for (const QString& c : captions)
+            if (!m_main.openFunction(c)) std::fprintf(stderr, "not opened: %s\n", qPrintable(c));
+        QTimer::singleShot(100, this, [] { // painted by then
+            QFile f(u"/proc/self/status"_s);
+            const QByteArray status = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            const qsizetype at = status.indexOf("VmRSS:");
+            std::printf("rss_kb=%lld\n", at < 0 ? -1LL : status.mid(at + 6).trimmed().split(' ').value(0).toLongLong());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
+
+    MainWindow& m_main;
+    bool m_painted = false;
+};
+
 } // namespace
 
 int runApplication(int argc, char** argv) {
@@ -155,6 +204,8 @@ int runApplication(int argc, char** argv) {
     MainWindow window(ctx, registry);
     prompts.setParent(&window);
     window.showMaximized();
+    if (qEnvironmentVariableIsSet("TARVIK_REPORT_LOGIN_SHOWN") || qEnvironmentVariableIsSet("TARVIK_BENCH_OPEN_WINDOWS"))
+        if (LoginWindow* lw = window.loginWindow()) lw->installEventFilter(new MeasureHook(window));
     return app.exec();
 }
 
