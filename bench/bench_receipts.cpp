@@ -1,9 +1,12 @@
 // Goods-receipt save throughput against the bare-statement floor.
 //
-//   bench_receipts [--backend sqlite|postgresql] [--materials N] [--documents N] [--lines N]
+//   bench_receipts [--backend sqlite|postgresql] [--plant large|small|seeded] [--materials N]
+//                  [--documents N] [--lines N]
 //
-// A fresh database is prepared and given N materials with stock rows, a
-// warehouse and a provider. "其他入库" receipts are then saved through
+// A fresh database is prepared and filled by the plant generator (the large
+// plant: 10,000 materials, five years of documents, over a million stock
+// journal rows), or, with --plant seeded, given just N materials with stock
+// rows, a warehouse and a provider. "其他入库" receipts are then saved through
 // GoodsReceiptService::save, and the same rows (header, lines, stock-row
 // updates, journal rows, log line) are written by prepared statements kept
 // open for the whole run, one transaction per document. The two paths run in
@@ -18,6 +21,7 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/SilentPrompts.h"
+#include "generator/PlantGenerator.h"
 #include "support/BenchSupport.h"
 #include "warehouse/GoodsReceipts.h"
 
@@ -43,13 +47,15 @@ namespace {
 
 struct Options {
     Backend backend = Backend::SQLite;
-    int materials = 2000;
+    QString plant = QStringLiteral("large");
+    int materials = 2000; // of the seeded plant
     int documents = 300;
     int lines = 20;
 };
 
 [[noreturn]] void usage(const char* why) {
-    std::fprintf(stderr, "%s\nusage: bench_receipts [--backend sqlite|postgresql] [--materials N] [--documents N] "
+    std::fprintf(stderr, "%s\nusage: bench_receipts [--backend sqlite|postgresql] [--plant large|small|seeded] "
+                         "[--materials N] [--documents N] "
                          "[--lines N]\n",
                  why);
     std::exit(2);
@@ -66,6 +72,9 @@ Options parse(const QStringList& args) {
             if (v == u"sqlite"_s) o.backend = Backend::SQLite;
             else if (v == u"postgresql"_s) o.backend = Backend::PostgreSQL;
             else usage("unknown backend");
+        } else if (a == u"--plant"_s) {
+            if (v != u"large"_s && v != u"small"_s && v != u"seeded"_s) usage("unknown plant");
+            o.plant = v;
         } else if (a == u"--materials"_s) {
             o.materials = v.toInt(&ok);
         } else if (a == u"--documents"_s) {
@@ -93,8 +102,8 @@ QString stamp(const QDateTime& dt) { return dt.toString(u"yyyy-MM-dd HH:mm:ss"_s
 // with the stock balances known in memory, no reads and no locks.
 class FloorWriter {
 public:
-    FloorWriter(Database& db, const QString& typeCode)
-        : m_db(db), m_typeCode(typeCode), m_begin(db.handle()), m_commit(db.handle()), m_header(db.handle()),
+    FloorWriter(Database& db, const QString& typeCode, const ReceiptStock& stock)
+        : m_db(db), m_typeCode(typeCode), m_plant(stock), m_begin(db.handle()), m_commit(db.handle()), m_header(db.handle()),
           m_line(db.handle()), m_stock(db.handle()), m_journal(db.handle()), m_log(db.handle()) {
         // Transaction control cannot be prepared on every driver; it is sent as text.
         m_begin.setForwardOnly(true);
@@ -130,7 +139,7 @@ public:
         const QString op = u"管理员"_s;
 
         if (!m_begin.exec(m_db.dialect().beginStatement())) m_db.fail(m_begin, m_begin.lastQuery());
-        run(m_header, {u"18"_s, no, day, u"手工"_s, u"华东塑胶原料公司"_s, u"P01"_s, m_typeCode, u"即结"_s, total,
+        run(m_header, {u"18"_s, no, day, u"手工"_s, m_plant.providerName, m_plant.providerCode, m_typeCode, u"即结"_s, total,
                        u"王仓管"_s, op, QString(), QString()});
         for (const PlannedLine& l : p) {
             const QString material = materialNo(l.material);
@@ -141,7 +150,7 @@ public:
             row.value += amount;
             if (std::fabs(row.quantity) >= 0.0005) row.average = row.value / row.quantity;
             run(m_stock, {row.quantity, row.value, row.average, row.id});
-            run(m_journal, {u"18"_s, day, day, material, u"1801"_s, l.quantity, l.price, 0.0, 0.0, m_typeCode, no,
+            run(m_journal, {u"18"_s, day, day, material, m_plant.warehouse, l.quantity, l.price, 0.0, 0.0, m_typeCode, no,
                             u"入库单"_s, row.quantity, row.value, op});
         }
         run(m_log, {stamp(now), u"新建入库单, 单号: "_s + no, u"18"_s, op});
@@ -165,6 +174,7 @@ private:
 
     Database& m_db;
     QString m_typeCode;
+    ReceiptStock m_plant;
     QSqlQuery m_begin, m_commit, m_header, m_line, m_stock, m_journal, m_log;
     QHash<QString, Row> m_rows;
 };
@@ -175,9 +185,36 @@ int run(const Options& o) {
     QElapsedTimer setupTimer;
     setupTimer.start();
     prepareDatabase(*db, u"802613"_s);
-    seedMaterials(*db, o.materials);
-    const QStringList names = seededMaterials(o.materials);
+    ReceiptStock stock;
+    QString plantText;
+    if (o.plant == u"seeded"_s) {
+        seedMaterials(*db, o.materials);
+        stock = seededStock(o.materials);
+        plantText = u"%1 seeded materials"_s.arg(o.materials);
+    } else {
+        const PlantScale scale = o.plant == u"large"_s ? PlantScale::large() : PlantScale::small();
+        int shown = -10;
+        const GeneratedPlant plant = generatePlant(*db, scale, 20261212, GenerateMode::Bulk, [&](int percent) {
+            if (percent / 10 != shown / 10) {
+                shown = percent;
+                std::fprintf(stderr, "generating the %s plant: %d%%\n", qPrintable(o.plant), percent);
+            }
+            return true;
+        });
+        db->exec(u"ANALYZE"_s); // as the server's autovacuum would soon
+        stock.materials = plant.materials;
+        stock.warehouse = plant.warehouse;
+        stock.providerCode = plant.provider;
+        stock.providerName = plant.providerName;
+        plantText = u"%1 plant: %2 materials, %3 stock journal rows"_s.arg(o.plant)
+                        .arg(db->scalar(u"SELECT COUNT(*) FROM Bas_物料信息表"_s).toLongLong())
+                        .arg(db->scalar(u"SELECT COUNT(*) FROM Lib_库存变动表"_s).toLongLong());
+    }
+    const int materialCount = int(stock.materials.size());
+    if (materialCount < o.lines) throw DbError(u"the plant has fewer materials than a receipt has lines"_s);
     const double setupSeconds = setupTimer.nsecsElapsed() / 1e9;
+    const qint64 headersBefore = db->scalar(u"SELECT COUNT(*) FROM Lib_入库单主表"_s).toLongLong();
+    const qint64 journalBefore = db->scalar(u"SELECT COUNT(*) FROM Lib_库存变动表"_s).toLongLong();
 
     const QDate firstDay(2026, 12, 13);
     Session session;
@@ -196,16 +233,16 @@ int run(const Options& o) {
 
     std::mt19937_64 rng(20261213);
     constexpr int kWarmUp = 5;
-    const QList<Plan> savePlans = plan(o.documents + kWarmUp, o.lines, o.materials, rng);
-    const QList<Plan> floorPlans = plan(o.documents + kWarmUp, o.lines, o.materials, rng);
-    FloorWriter floor(*db, typeCode);
+    const QList<Plan> savePlans = plan(o.documents + kWarmUp, o.lines, materialCount, rng);
+    const QList<Plan> floorPlans = plan(o.documents + kWarmUp, o.lines, materialCount, rng);
+    FloorWriter floor(*db, typeCode, stock);
 
     int saved = 0, written = 0;
     auto saveOne = [&](int index) {
         const QDate day = dayOf(firstDay, index);
         clock.setDate(day);
         session.loginDate = day;
-        const ResultOf<QString> no = service.save(receiptOf(savePlans.at(index), names, typeCode, day));
+        const ResultOf<QString> no = service.save(receiptOf(savePlans.at(index), stock, typeCode, day));
         if (!no) throw DbError(u"save failed: "_s + no.message());
         ++saved;
     };
@@ -247,12 +284,12 @@ int run(const Options& o) {
     quint64 halfStatements = 0;
     {
         std::mt19937_64 other(7);
-        const QList<Plan> halfPlans = plan(3, halfLines, o.materials, other);
+        const QList<Plan> halfPlans = plan(3, halfLines, materialCount, other);
         const QDate day = dayOf(firstDay, o.documents + kWarmUp).addDays(1);
         clock.setDate(day);
         for (const Plan& p : halfPlans) {
             const quint64 before = db->statementCount();
-            const ResultOf<QString> no = service.save(receiptOf(p, names, typeCode, day));
+            const ResultOf<QString> no = service.save(receiptOf(p, stock, typeCode, day));
             if (!no) throw DbError(u"save failed: "_s + no.message());
             halfStatements += db->statementCount() - before;
         }
@@ -262,8 +299,8 @@ int run(const Options& o) {
     // Every document really landed.
     const qint64 headers = db->scalar(u"SELECT COUNT(*) FROM Lib_入库单主表"_s).toLongLong();
     const qint64 journal = db->scalar(u"SELECT COUNT(*) FROM Lib_库存变动表"_s).toLongLong();
-    const qint64 expectedHeaders = saved + written + 3;
-    const qint64 expectedJournal = qint64(saved + written) * o.lines + 3LL * halfLines;
+    const qint64 expectedHeaders = headersBefore + saved + written + 3;
+    const qint64 expectedJournal = journalBefore + qint64(saved + written) * o.lines + 3LL * halfLines;
     if (headers != expectedHeaders || journal != expectedJournal) {
         std::fprintf(stderr, "row check failed: %lld headers (expected %lld), %lld journal rows (expected %lld)\n",
                      (long long)headers, (long long)expectedHeaders, (long long)journal, (long long)expectedJournal);
@@ -279,8 +316,8 @@ int run(const Options& o) {
     const int floorStatements = 2 + 1 + 3 * o.lines + 1; // begin/commit, header, 3 per line, log line
 
     const char* be = backendName(o.backend);
-    std::printf("goods receipts on %s: %d materials, %d documents of %d lines (set-up %.1f s)\n", be, o.materials,
-                o.documents, o.lines, setupSeconds);
+    std::printf("goods receipts on %s into the %s; %d documents of %d lines (set-up %.1f s)\n", be,
+                qPrintable(plantText), o.documents, o.lines, setupSeconds);
     std::printf("  %-22s %10s %12s %12s %12s\n", "path", "seconds", "docs/s", "ms/doc", "stmts/doc");
     std::printf("  %-22s %10.3f %12.1f %12.3f %12.1f\n", "GoodsReceiptService", saveS, saveRate, 1000 * saveS / o.documents,
                 perReceipt);

@@ -109,10 +109,10 @@ int runWorker(const QStringList& a) {
         AppContext ctx(*db, session, clock, prompts, settings);
         GoodsReceiptService service(ctx);
         const QString type = typeCodeOf(service, u"其他入库"_s);
-        const QStringList names = seededMaterials(materials);
+        const ReceiptStock stock = seededStock(materials);
         const QList<Plan> plans = plan(count + kWarmUp, lines, materials, rng);
         auto save = [&](int i) {
-            const ResultOf<QString> no = service.save(receiptOf(plans.at(i), names, type, day));
+            const ResultOf<QString> no = service.save(receiptOf(plans.at(i), stock, type, day));
             if (!no) throw DbError(u"save failed: "_s + no.message());
         };
         for (int i = 0; i < kWarmUp; ++i) save(i);

@@ -20,18 +20,22 @@ run() {
   echo
 }
 
-if [ ! -x "$BIN/bench_receipts" ]; then
-  echo "bench_receipts is not built in $BIN"
-  exit 1
-fi
+for b in bench_receipts bench_writers bench_startup; do
+  if [ ! -x "$BIN/$b" ]; then
+    echo "$b is not built in $BIN"
+    exit 1
+  fi
+done
 
 run "$BIN/bench_receipts" --backend sqlite
 if [ -n "${TARVIK_PG_PORT:-}" ]; then
   run "$BIN/bench_receipts" --backend postgresql
+  run "$BIN/bench_writers" --backend postgresql
 else
   echo "== PostgreSQL skipped (TARVIK_PG_PORT unset)"
   echo
 fi
+QT_QPA_PLATFORM=offscreen run "$BIN/bench_startup"
 
 echo "== figures"
 grep -E '^[A-Za-z0-9_]+ = ' "$OUT" || true

@@ -124,19 +124,28 @@ inline QList<Plan> plan(int documents, int lines, int materials, std::mt19937_64
     return out;
 }
 
-inline GoodsReceipt receiptOf(const Plan& p, const QStringList& materials, const QString& typeCode, const QDate& date) {
+// What the receipts of a run are made of: the materials they draw from, the
+// warehouse of their lines and the provider delivering them.
+struct ReceiptStock {
+    QStringList materials;
+    QString warehouse = u"1801"_s;
+    QString providerCode = u"P01"_s;
+    QString providerName = u"华东塑胶原料公司"_s;
+};
+
+inline GoodsReceipt receiptOf(const Plan& p, const ReceiptStock& stock, const QString& typeCode, const QDate& date) {
     GoodsReceipt r;
     r.date = date;
     r.typeCode = typeCode;
     r.refNo = u"手工"_s;
-    r.partyCode = u"P01"_s;
-    r.partyName = u"华东塑胶原料公司"_s;
+    r.partyCode = stock.providerCode;
+    r.partyName = stock.providerName;
     r.payment = u"即结"_s;
     r.storekeeper = u"王仓管"_s;
     for (const PlannedLine& pl : p) {
         ReceiptLine l;
-        l.warehouse = u"1801"_s;
-        l.material = materials.at(pl.material);
+        l.warehouse = stock.warehouse;
+        l.material = stock.materials.at(pl.material);
         l.unit = u"公斤"_s;
         l.quantity = pl.quantity;
         l.price = pl.price;
@@ -145,11 +154,12 @@ inline GoodsReceipt receiptOf(const Plan& p, const QStringList& materials, const
     return r;
 }
 
-inline QStringList seededMaterials(int n) {
-    QStringList out;
-    out.reserve(n);
-    for (int i = 0; i < n; ++i) out << materialNo(i);
-    return out;
+// The stock seedMaterials made.
+inline ReceiptStock seededStock(int n) {
+    ReceiptStock s;
+    s.materials.reserve(n);
+    for (int i = 0; i < n; ++i) s.materials << materialNo(i);
+    return s;
 }
 
 inline QString typeCodeOf(GoodsReceiptService& service, const QString& name) {
