@@ -27,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,6 +49,7 @@ namespace {
 struct Options {
     Backend backend = Backend::SQLite;
     QString plant = QStringLiteral("large");
+    QString copyOf; // SQLite: a generated plant to copy instead of generating one
     int materials = 2000; // of the seeded plant
     int documents = 300;
     int lines = 20;
@@ -55,7 +57,7 @@ struct Options {
 
 [[noreturn]] void usage(const char* why) {
     std::fprintf(stderr, "%s\nusage: bench_receipts [--backend sqlite|postgresql] [--plant large|small|seeded] "
-                         "[--materials N] [--documents N] "
+                         "[--copy-of FILE] [--materials N] [--documents N] "
                          "[--lines N]\n",
                  why);
     std::exit(2);
@@ -72,6 +74,8 @@ Options parse(const QStringList& args) {
             if (v == u"sqlite"_s) o.backend = Backend::SQLite;
             else if (v == u"postgresql"_s) o.backend = Backend::PostgreSQL;
             else usage("unknown backend");
+        } else if (a == u"--copy-of"_s) {
+            o.copyOf = v;
         } else if (a == u"--plant"_s) {
             if (v != u"large"_s && v != u"small"_s && v != u"seeded"_s) usage("unknown plant");
             o.plant = v;
@@ -142,10 +146,12 @@ public:
         run(m_header, {u"18"_s, no, day, u"手工"_s, m_plant.providerName, m_plant.providerCode, m_typeCode, u"即结"_s, total,
                        u"王仓管"_s, op, QString(), QString()});
         for (const PlannedLine& l : p) {
-            const QString material = materialNo(l.material);
+            const QString& material = m_plant.materials.at(l.material);
             const double amount = l.quantity * l.price;
             run(m_line, {no, material, l.quantity, u"公斤"_s, l.quantity, l.price, amount, 0.0, 0.0, QString()});
-            Row& row = m_rows[material];
+            const auto found = m_rows.find(material);
+            if (found == m_rows.end()) throw DbError(u"no stock row for "_s + material);
+            Row& row = *found;
             row.quantity += l.quantity;
             row.value += amount;
             if (std::fabs(row.quantity) >= 0.0005) row.average = row.value / row.quantity;
@@ -181,13 +187,28 @@ private:
 
 int run(const Options& o) {
     Scratch scratch(o.backend, u"bench"_s);
+    if (!o.copyOf.isEmpty()) {
+        if (o.backend != Backend::SQLite) throw DbError(u"--copy-of takes an SQLite file"_s);
+        if (!QFile::copy(o.copyOf, scratch.settings().sqliteFile)) throw DbError(u"cannot copy "_s + o.copyOf);
+    }
     auto db = Database::open(scratch.settings());
     QElapsedTimer setupTimer;
     setupTimer.start();
     prepareDatabase(*db, u"802613"_s);
     ReceiptStock stock;
     QString plantText;
-    if (o.plant == u"seeded"_s) {
+    if (!o.copyOf.isEmpty()) {
+        // A plant generated before: its stocked materials, first warehouse and provider.
+        Query m(*db, u"SELECT DISTINCT 物料编号 FROM Lib_库存信息表 ORDER BY 物料编号"_s);
+        m.exec();
+        while (m.next()) stock.materials << m.text(0);
+        stock.warehouse = db->scalar(u"SELECT MIN(仓库编号) FROM Bas_仓库信息表"_s).toString();
+        stock.providerCode = db->scalar(u"SELECT MIN(供应商编号) FROM Bas_供应商信息表"_s).toString();
+        stock.providerName =
+            db->scalar(u"SELECT 供应商名称 FROM Bas_供应商信息表 WHERE 供应商编号 = ?"_s, {stock.providerCode}).toString();
+        db->exec(u"ANALYZE"_s);
+        plantText = u"copy of %1"_s.arg(o.copyOf);
+    } else if (o.plant == u"seeded"_s) {
         seedMaterials(*db, o.materials);
         stock = seededStock(o.materials);
         plantText = u"%1 seeded materials"_s.arg(o.materials);
