@@ -20,6 +20,28 @@ namespace tarvik {
 // group has placeholders.
 void insertRows(Database& db, const QString& head, const QString& group, const QList<QVariantList>& rows);
 
+// Writes that need no answer (INSERT, UPDATE, DELETE without RETURNING),
+// sent together when run(): PostgreSQL receives them as one statement (each
+// write but the last in a WITH clause), so a save that holds a lock waits for
+// one round trip instead of one per write; SQLite runs them one by one. The
+// writes must not touch the same rows (PostgreSQL runs them on one snapshot).
+class WriteBatch {
+public:
+    explicit WriteBatch(Database& db) : m_db(db) {}
+    void add(const QString& sql, const QVariantList& values);
+    // Rows as insertRows writes them.
+    void addRows(const QString& head, const QString& group, const QList<QVariantList>& rows);
+    void run();
+
+private:
+    struct Write {
+        QString sql;
+        QVariantList values;
+    };
+    Database& m_db;
+    QList<Write> m_writes;
+};
+
 // Runs `sql` once per chunk of at most 64 keys, with `{keys}` in the text
 // replaced by the chunk's placeholders (padded by repeating the last key, so
 // that IN lists take one of the fixed sizes). `leading` values are bound

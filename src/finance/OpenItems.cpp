@@ -1,5 +1,7 @@
 #include "finance/OpenItems.h"
 
+#include "core/BatchSql.h"
+
 #include "core/Database.h"
 #include "core/Rounding.h"
 
@@ -96,12 +98,21 @@ double total(const QList<OpenItem>& items) {
 
 } // namespace
 
+namespace {
+const QString kPayableInsert =
+    u"INSERT INTO Cas_应付款信息表 (机构编号, 供应商编号, 入库单号, 对应单号, 日期, 单据金额, 已付金额, 完成标志, 备注) "
+    u"VALUES (?, ?, ?, ?, ?, ?, 0, 0, ?)"_s;
+QVariantList payableValues(const AppContext& ctx, const PayableItem& item) {
+    return {ctx.organCode(), item.providerNo, item.receiptNo, item.refNo, dayStart(item.date), item.amount, item.remark};
+}
+} // namespace
+
 qint64 addPayable(const AppContext& ctx, const PayableItem& item) {
-    return ctx.db().insertReturningId(
-        u"INSERT INTO Cas_应付款信息表 (机构编号, 供应商编号, 入库单号, 对应单号, 日期, 单据金额, 已付金额, 完成标志, 备注) "
-        u"VALUES (?, ?, ?, ?, ?, ?, 0, 0, ?)"_s,
-        {ctx.organCode(), item.providerNo, item.receiptNo, item.refNo, dayStart(item.date), item.amount, item.remark},
-        u"序号"_s);
+    return ctx.db().insertReturningId(kPayableInsert, payableValues(ctx, item), u"序号"_s);
+}
+
+void addPayable(const AppContext& ctx, const PayableItem& item, WriteBatch& batch) {
+    batch.add(kPayableInsert, payableValues(ctx, item));
 }
 
 qint64 addReceivable(const AppContext& ctx, const ReceivableItem& item) {

@@ -9,6 +9,8 @@
 
 namespace tarvik {
 
+class WriteBatch;
+
 // One payable item (a row of Cas_应付款信息表) as a goods receipt creates it.
 // 已付金额 starts at 0 and 完成标志 at 0; the caller gives the rest.
 struct PayableItem {
@@ -56,6 +58,8 @@ struct OpenItem {
 // Inserts one payable for the logged-in organisation; returns its 序号.
 // Runs inside the caller's transaction when there is one. Throws DbError.
 qint64 addPayable(const AppContext& ctx, const PayableItem& item);
+// The same row, added to a batch of writes sent together (its key is not returned).
+void addPayable(const AppContext& ctx, const PayableItem& item, WriteBatch& batch);
 
 // Inserts one receivable for the logged-in organisation (款项类别 "应收货款");
 // returns its 序号. Runs inside the caller's transaction when there is one.

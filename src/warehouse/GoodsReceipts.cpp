@@ -505,31 +505,9 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
         ledger.postReceipt(move, purchase);
     }
 
-    const ResultOf<QString> number = nextNoteNo(db, organ, u"IL"_s, m_ctx.today());
-    if (!number) return number.status();
-    const QString no = number.value();
-
-    db.exec(u"INSERT INTO Lib_入库单主表 (机构编号, 入库单号, 日期, 对应单号, 交库单位, 单位编号, 类型编号, 支付方式, "
-            u"合计金额, 仓管员, 制单员, 质检员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            {organ, no, dayStart(date), r.refNo, r.partyName, r.partyCode, r.typeCode, r.payment, total, r.storekeeper,
-             m_ctx.operatorName(), r.inspector, r.remark});
-    for (QVariantList& row : lineRows) row[0] = no;
-    insertRows(db,
-               u"INSERT INTO Lib_入库单子表 (入库单号, 物料编号, 单据数量, 单据单位, 换算率, 库存数量, 单价, 金额合计, "
-               u"费用单价, 费用金额, 备注) VALUES "_s,
-               u"(?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"_s, lineRows);
-    ledger.writeJournal(no);
-
-    if (kind == ReceiptKind::Production)
-        db.exec(u"UPDATE Pro_生产送库单主表 SET 入库标志 = 1 WHERE 送库编号 = ? AND 机构编号 = ?"_s, {r.refNo, organ});
-
-    if (payable) addPayable(m_ctx, PayableItem{r.partyCode, no, r.refNo, date, total, typeName});
-
+    // What the source gets that needs no number.
     switch (kind) {
     case ReceiptKind::Purchase: {
-        db.exec(u"UPDATE Pur_采购单主表 SET 入库标志 = 1, 入库单号 = ?, 到货金额 = 到货金额 + ? "
-                u"WHERE 采购单号 = ? AND 机构编号 = ?"_s,
-                {no, total, r.refNo, organ});
         // A line has arrived when 已到货量 + 0.0005 >= 采购数量; the order
         // is complete when every line has.
         Query c(db, u"SELECT COUNT(*), SUM(CASE WHEN 已到货量 + 0.0005 >= 采购数量 THEN 1 ELSE 0 END) "
@@ -539,14 +517,8 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
             db.exec(u"UPDATE Pur_采购单主表 SET 完成标志 = 1 WHERE 采购单号 = ? AND 机构编号 = ?"_s, {r.refNo, organ});
         break;
     }
-    case ReceiptKind::PurchaseReturn:
-        if (!source.returnOut)
-            db.exec(u"UPDATE Pur_购退单主表 SET 出库标志 = 1, 出库单号 = ? WHERE 购退单号 = ? AND 机构编号 = ?"_s,
-                    {no, r.refNo, organ});
-        else
-            db.exec(u"UPDATE Pur_购退单主表 SET 入库标志 = 1, 入库单号 = ?, 完成标志 = 1 WHERE 购退单号 = ? "
-                    u"AND 机构编号 = ?"_s,
-                    {no, r.refNo, organ});
+    case ReceiptKind::Production:
+        db.exec(u"UPDATE Pro_生产送库单主表 SET 入库标志 = 1 WHERE 送库编号 = ? AND 机构编号 = ?"_s, {r.refNo, organ});
         break;
     case ReceiptKind::Outsourced:
         if (source.outsourcedOrder)
@@ -558,7 +530,44 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
         break;
     }
 
-    addWorkflow(m_ctx, u"新建入库单, 单号: "_s + no);
+    // The number, and everything that carries it, sent together: the
+    // numbering lock is held for four round trips (the lock, the highest
+    // number, the writes, the commit).
+    const ResultOf<QString> number = nextNoteNo(db, organ, u"IL"_s, m_ctx.today());
+    if (!number) return number.status();
+    const QString no = number.value();
+
+    WriteBatch batch(db);
+    batch.add(u"INSERT INTO Lib_入库单主表 (机构编号, 入库单号, 日期, 对应单号, 交库单位, 单位编号, 类型编号, 支付方式, "
+              u"合计金额, 仓管员, 制单员, 质检员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+              {organ, no, dayStart(date), r.refNo, r.partyName, r.partyCode, r.typeCode, r.payment, total,
+               r.storekeeper, m_ctx.operatorName(), r.inspector, r.remark});
+    for (QVariantList& row : lineRows) row[0] = no;
+    batch.addRows(u"INSERT INTO Lib_入库单子表 (入库单号, 物料编号, 单据数量, 单据单位, 换算率, 库存数量, 单价, 金额合计, "
+                  u"费用单价, 费用金额, 备注) VALUES "_s,
+                  u"(?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"_s, lineRows);
+    ledger.writeJournal(no, batch);
+    if (payable) addPayable(m_ctx, PayableItem{r.partyCode, no, r.refNo, date, total, typeName}, batch);
+    switch (kind) {
+    case ReceiptKind::Purchase:
+        batch.add(u"UPDATE Pur_采购单主表 SET 入库标志 = 1, 入库单号 = ?, 到货金额 = 到货金额 + ? "
+                  u"WHERE 采购单号 = ? AND 机构编号 = ?"_s,
+                  {no, total, r.refNo, organ});
+        break;
+    case ReceiptKind::PurchaseReturn:
+        if (!source.returnOut)
+            batch.add(u"UPDATE Pur_购退单主表 SET 出库标志 = 1, 出库单号 = ? WHERE 购退单号 = ? AND 机构编号 = ?"_s,
+                      {no, r.refNo, organ});
+        else
+            batch.add(u"UPDATE Pur_购退单主表 SET 入库标志 = 1, 入库单号 = ?, 完成标志 = 1 WHERE 购退单号 = ? "
+                      u"AND 机构编号 = ?"_s,
+                      {no, r.refNo, organ});
+        break;
+    default:
+        break;
+    }
+    addWorkflow(m_ctx, u"新建入库单, 单号: "_s + no, batch);
+    batch.run();
     tx.commit();
     return no;
 }

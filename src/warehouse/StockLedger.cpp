@@ -133,8 +133,8 @@ constexpr int kJournalNumber = 10; // position of 对应单号 in a journal row
 void StockLedger::journal(const StockMove& move, double in, double inPrice, double out, double outPrice,
                           const QString& documentKind, const StockBalance& after) {
     QVariantList row{m_ctx.organCode(),
-                     dayStart(move.documentDate.isValid() ? move.documentDate : m_ctx.today()),
-                     dayStart(m_ctx.today()),
+                     dayStartOf(move.documentDate.isValid() ? move.documentDate : m_ctx.today()),
+                     dayStartOf(m_ctx.today()),
                      move.material,
                      move.warehouse,
                      in,
@@ -154,9 +154,17 @@ void StockLedger::journal(const StockMove& move, double in, double inPrice, doub
     m_ctx.db().exec(kJournalHead + kJournalGroup, row);
 }
 
-void StockLedger::writeJournal(const QString& documentNo) {
+// A document's lines share their days; building a local date-time costs a
+// time-zone lookup, so each day is built once per ledger.
+const QDateTime& StockLedger::dayStartOf(const QDate& day) {
+    auto it = m_dayStarts.find(day);
+    if (it == m_dayStarts.end()) it = m_dayStarts.insert(day, dayStart(day));
+    return *it;
+}
+
+void StockLedger::writeJournal(const QString& documentNo, WriteBatch& batch) {
     for (QVariantList& row : m_pendingJournal) row[kJournalNumber] = documentNo;
-    insertRows(m_ctx.db(), kJournalHead, kJournalGroup, m_pendingJournal);
+    batch.addRows(kJournalHead, kJournalGroup, m_pendingJournal);
     m_pendingJournal.clear();
 }
 

@@ -3,6 +3,7 @@
 #include "core/Session.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -11,6 +12,8 @@
 #include <optional>
 
 namespace tarvik {
+
+class WriteBatch;
 
 // How a posting finds the stock row of a material.
 enum class StockLookup {
@@ -92,7 +95,7 @@ public:
     // posts its lines before it draws its document number (keeping the
     // numbering lock short) and writes its journal with one statement.
     void deferJournal() { m_deferJournal = true; }
-    void writeJournal(const QString& documentNo);
+    void writeJournal(const QString& documentNo, WriteBatch& batch);
 
     // What a window shows on a line: quantity and average cost of
     // (organisation, material[, warehouse]); zeros when there is no row.
@@ -113,11 +116,13 @@ private:
     // Keeps the rows locked by lockMaterials in step with what was written.
     void remember(const QString& material, const Row& row);
     void forget(const QString& material) { m_locked.remove(material); }
+    const QDateTime& dayStartOf(const QDate& day);
 
     const AppContext& m_ctx;
     QHash<QString, QList<Row>> m_locked; // material -> its rows by 序号, locked in this transaction
     bool m_deferJournal = false;
     QList<QVariantList> m_pendingJournal;
+    QHash<QDate, QDateTime> m_dayStarts;
 };
 
 } // namespace tarvik

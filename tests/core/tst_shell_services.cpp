@@ -1,3 +1,4 @@
+#include "core/BatchSql.h"
 #include "core/Login.h"
 #include "core/NoteNumbers.h"
 #include "core/Passwords.h"
@@ -254,6 +255,43 @@ private slots:
         outer.commit();
         QCOMPARE(t.db().scalar(u"SELECT COUNT(*) FROM Sys_操作流水表"_s).toInt(), 1);
         QCOMPARE(t.db().transactionDepth(), 0);
+    }
+
+    // Writes sent together land exactly as if sent one by one: rows in every
+    // chunk size, an update beside the inserts, a batch too large for one
+    // statement; keys are read back in chunks, duplicates and all.
+    void batchedWritesAndKeyedReads() {
+        TestDb t;
+        Database& db = t.db();
+        createPlanTable(db);
+        storeNumber(db, u"18PD20261213001"_s);
+        QList<QVariantList> rows;
+        for (int i = 2; i <= 100; ++i) rows.append({u"18PD20261213%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"18"_s});
+        WriteBatch batch(db);
+        batch.add(u"UPDATE Tst_计划单表 SET 机构编号 = ? WHERE 计划编号 = ?"_s, {u"19"_s, u"18PD20261213001"_s});
+        batch.addRows(u"INSERT INTO Tst_计划单表 (计划编号, 机构编号) VALUES "_s, u"(?, ?)"_s, rows);
+        addWorkflow(t.ctx(), u"批量"_s, batch);
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Tst_计划单表"_s).toInt(), 1); // nothing sent yet
+        batch.run();
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Tst_计划单表 WHERE 机构编号 = '18'"_s).toInt(), 99);
+        QCOMPARE(db.scalar(u"SELECT 机构编号 FROM Tst_计划单表 WHERE 计划编号 = '18PD20261213001'"_s).toString(), u"19"_s);
+        QCOMPARE(db.scalar(u"SELECT 操作内容 FROM Sys_操作流水表"_s).toString(), u"批量"_s);
+
+        // 80,000 values: more than one statement may carry
+        QList<QVariantList> many;
+        for (int i = 0; i < 40000; ++i) many.append({u"20PD%1"_s.arg(i, 11, 10, QLatin1Char('0')), u"20"_s});
+        batch.addRows(u"INSERT INTO Tst_计划单表 (计划编号, 机构编号) VALUES "_s, u"(?, ?)"_s, many);
+        batch.run();
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Tst_计划单表 WHERE 机构编号 = '20'"_s).toInt(), 40000);
+
+        QStringList keys;
+        for (int i = 0; i < 70; ++i) keys << u"20PD%1"_s.arg(i * 3, 11, 10, QLatin1Char('0'));
+        keys << keys.first() << u"不存在"_s;
+        QStringList found;
+        selectByKeys(db, u"SELECT 计划编号 FROM Tst_计划单表 WHERE 机构编号 = ? AND 计划编号 IN ({keys})"_s, {u"20"_s}, keys,
+                     [&](Query& q) { found << q.text(0); });
+        found.removeDuplicates();
+        QCOMPARE(found.size(), 70);
     }
 
     void deliveryReminderNeedsTheRight() {
