@@ -347,12 +347,13 @@ int run(const Options& o) {
     std::printf("  save is %.2f times the floor; statements per receipt = %.1f fixed + %.1f per line "
                 "(%llu at %d lines)\n",
                 ratio, fixed, perLine, (unsigned long long)halfStatements, halfLines);
-    std::printf("receipt_save_docs_per_s_%s = %.1f\n", be, saveRate);
-    std::printf("receipt_floor_docs_per_s_%s = %.1f\n", be, floorRate);
-    std::printf("receipt_save_ratio_%s = %.2f\n", be, ratio);
-    std::printf("statements_per_receipt_%s = %.1f\n", be, perReceipt);
-    std::printf("statements_per_receipt_line_%s = %.1f\n", be, perLine);
-    std::printf("statements_per_receipt_fixed_%s = %.1f\n", be, fixed);
+    const char* fig = o.backend == Backend::PostgreSQL ? "pg" : "sqlite";
+    std::printf("receipt_save_docs_per_s_%s = %.1f\n", fig, saveRate);
+    std::printf("receipt_floor_docs_per_s_%s = %.1f\n", fig, floorRate);
+    std::printf("receipt_save_ratio_%s = %.2f\n", fig, ratio);
+    std::printf("statements_per_receipt_%s = %.1f\n", fig, perReceipt);
+    std::printf("statements_per_receipt_line_%s = %.1f\n", fig, perLine);
+    std::printf("statements_per_receipt_fixed_%s = %.1f\n", fig, fixed);
     return 0;
 }
 

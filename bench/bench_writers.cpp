@@ -19,6 +19,7 @@
 #include "support/BenchSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 
@@ -143,10 +144,32 @@ bool readLine(QProcess& p, const QByteArray& expected, int timeoutMs) {
     return p.readLine().trimmed() == expected;
 }
 
+// The machine's CPU time so far (all cores), busy and in total, from /proc/stat.
+struct CpuTimes {
+    qint64 busy = 0, total = 0;
+};
+CpuTimes cpuTimes() {
+    QFile f(u"/proc/stat"_s);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> fields = f.readLine().simplified().split(' ');
+    CpuTimes t;
+    for (int i = 1; i < fields.size(); ++i) {
+        const qint64 v = fields.at(i).toLongLong();
+        t.total += v;
+        if (i != 4 && i != 5) t.busy += v; // not idle, not iowait
+    }
+    return t;
+}
+
+struct RoundResult {
+    double docsPerSecond = 0;
+    double cpuBusy = 0; // share of all cores busy during the round
+};
+
 // Lets `writers` workstations save `total` receipts between them on the day
 // `dayOffset`; returns receipts per second, measured from the start signal to
-// the last workstation's end.
-double round(const Options& o, const ConnectionSettings& cs, int writers, int total, int dayOffset, quint64 seed) {
+// the last workstation's end, and how busy the machine was meanwhile.
+RoundResult round(const Options& o, const ConnectionSettings& cs, int writers, int total, int dayOffset, quint64 seed) {
     std::vector<std::unique_ptr<QProcess>> procs;
     const QString target = cs.backend == Backend::SQLite ? cs.sqliteFile : cs.databaseName;
     for (int w = 0; w < writers; ++w) {
@@ -161,6 +184,7 @@ double round(const Options& o, const ConnectionSettings& cs, int writers, int to
     }
     for (auto& p : procs)
         if (!readLine(*p, "ready", 120000)) throw DbError(u"a workstation did not get ready"_s);
+    const CpuTimes before = cpuTimes();
     QElapsedTimer t;
     t.start();
     for (auto& p : procs) p->write("go\n");
@@ -168,11 +192,13 @@ double round(const Options& o, const ConnectionSettings& cs, int writers, int to
         if (!readLine(*p, "done", 600000)) throw DbError(u"a workstation did not finish"_s);
     }
     const double seconds = t.nsecsElapsed() / 1e9;
+    const CpuTimes after = cpuTimes();
     for (auto& p : procs) {
         p->waitForFinished(30000);
         if (p->exitCode() != 0) throw DbError(u"a workstation failed"_s);
     }
-    return total / seconds;
+    const qint64 spent = after.total - before.total;
+    return {total / seconds, spent > 0 ? double(after.busy - before.busy) / spent : 0};
 }
 
 int run(const Options& o) {
@@ -183,7 +209,7 @@ int run(const Options& o) {
         seedMaterials(*db, o.materials);
     }
     const QList<int> counts{1, 2, 4, 8};
-    QMap<int, QList<double>> rates;
+    QMap<int, QList<RoundResult>> rates;
     int day = 0;
     for (int r = 0; r < o.rounds; ++r)
         for (int w : counts) {
@@ -213,14 +239,22 @@ int run(const Options& o) {
     }
 
     const char* be = backendName(o.backend);
-    auto best = [&](int w) { return *std::max_element(rates[w].begin(), rates[w].end()); };
+    // The best round of each count, as noise on a shared machine only slows a round down.
+    auto bestRound = [&](int w) {
+        return *std::max_element(rates[w].begin(), rates[w].end(), [](const RoundResult& a, const RoundResult& b) {
+            return a.docsPerSecond < b.docsPerSecond;
+        });
+    };
+    auto best = [&](int w) { return bestRound(w).docsPerSecond; };
     std::printf("concurrent goods receipts on %s: %d materials, %d receipts of %d lines per round, %d rounds; "
                 "numbers gap-free, ledger check clean\n",
                 be, o.materials, o.perRound, o.lines, o.rounds);
-    std::printf("  %-12s %12s %12s\n", "workstations", "docs/s", "vs 1");
-    for (int w : counts) std::printf("  %-12d %12.1f %12.2f\n", w, best(w), best(w) / best(1));
-    for (int w : counts) std::printf("writers%d_docs_per_s_%s = %.1f\n", w, be, best(w));
-    std::printf("writers8_vs_1_%s = %.2f\n", be == std::string("postgresql") ? "pg" : be, best(8) / best(1));
+    std::printf("  %-12s %12s %12s %12s\n", "workstations", "docs/s", "vs 1", "cpu busy");
+    for (int w : counts)
+        std::printf("  %-12d %12.1f %12.2f %11.0f%%\n", w, best(w), best(w) / best(1), 100 * bestRound(w).cpuBusy);
+    const char* fig = o.backend == Backend::PostgreSQL ? "pg" : "sqlite";
+    for (int w : counts) std::printf("writers%d_docs_per_s_%s = %.1f\n", w, fig, best(w));
+    std::printf("writers8_vs_1_%s = %.2f\n", fig, best(8) / best(1));
     return 0;
 }
 
