@@ -43,7 +43,7 @@ struct Options {
     int materials = 10000;
     int lines = 20;
     int perRound = 480;
-    int rounds = 2;
+    int rounds = 3;
 };
 
 [[noreturn]] void usage(const char* why) {
