@@ -26,8 +26,8 @@ namespace tarvik {
 namespace {
 
 const QString kTag = u"入库单录入"_s;
-const QString kMaterialPicker = u"Lib_PickMaterialForm"_s;
-const QString kProviderPicker = u"Lib_PickProviderForm"_s;
+const QString kMaterialPicker = u"Pub_ListMaterialInfoForm"_s;
+const QString kProviderPicker = u"Pub_ListProviderForm"_s;
 const QString kDeptPicker = u"Pub_ListDeptForm"_s;
 
 QString money(double v) { return QString::number(roundMoney(v), 'f', 2); }

@@ -11,31 +11,6 @@ namespace {
 // The functions whose windows choose with the pickers below.
 QStringList receiptTags() { return {u"入库单录入"_s}; }
 
-TablePickerSetup materialPicker() {
-    TablePickerSetup s;
-    s.caption = u"物料信息列表"_s;
-    s.table = u"Bas_物料信息表"_s;
-    s.columns = {GridColumn::text(u"物料编号"_s, {}, 90), GridColumn::text(u"物料描述"_s, {}, 180),
-                 GridColumn::text(u"规格"_s, {}, 100), GridColumn::text(u"单位"_s, {}, 50),
-                 GridColumn::text(u"仓库编号"_s, {}, 70)};
-    s.searchColumns = {{u"物料描述"_s, u"物料描述"_s}, {u"物料编号"_s, u"物料编号"_s}, {u"条形码"_s, u"条形码"_s}};
-    s.orderBy = u"物料编号"_s;
-    s.knownTags = receiptTags();
-    return s;
-}
-
-TablePickerSetup providerPicker() {
-    TablePickerSetup s;
-    s.caption = u"供应商信息列表"_s;
-    s.table = u"Bas_供应商信息表"_s;
-    s.columns = {GridColumn::text(u"供应商编号"_s, {}, 90), GridColumn::text(u"供应商名称"_s, {}, 200),
-                 GridColumn::text(u"联系人"_s, {}, 80), GridColumn::text(u"联系电话"_s, {}, 110)};
-    s.searchColumns = {{u"供应商名称"_s, u"供应商名称"_s}, {u"供应商编号"_s, u"供应商编号"_s}};
-    s.orderBy = u"供应商编号"_s;
-    s.knownTags = receiptTags();
-    return s;
-}
-
 WindowRegistry::Factory picker(const QString& caption, const QString& searchLabel, ServicePicker::Lister lister,
                                const QString& emptyMessage) {
     return [=](AppContext& ctx) -> FunctionWindow* {
@@ -72,12 +47,7 @@ void registerWarehouseWindows(WindowRegistry& registry) {
                  picker(u"委外生产单列表"_s, u"部门名称"_s,
                         [](GoodsReceiptService& s, const QString& t) { return s.outsourcedOrders(t); },
                         u"没有可以选择的记录, 请先查询出记录再进行选择!"_s));
-
-    // Materials and providers chosen on a receipt.
-    registry.add(u"Lib_PickMaterialForm"_s,
-                 [](AppContext& ctx) -> FunctionWindow* { return new TablePicker(ctx, materialPicker()); });
-    registry.add(u"Lib_PickProviderForm"_s,
-                 [](AppContext& ctx) -> FunctionWindow* { return new TablePicker(ctx, providerPicker()); });
+    // Materials and providers come from the basic-data pickers, which know this window.
 }
 
 } // namespace tarvik
