@@ -275,6 +275,9 @@ private slots:
         QTest::newRow("order unknown") << u"unknown order"_s << u"系统中没有您所选择的采购单信息!"_s << u"对应单号"_s;
         QTest::newRow("material not on the order")
             << u"not on order"_s << u"采购单中没有物料M3, 不能入库!"_s << u"物料编号"_s;
+        // refused at the number draw, after the postings: they roll back
+        QTest::newRow("999 receipts today")
+            << u"day full"_s << u"今天的单据编号已经用到999，不能再保存新的单据，请明天再录入！"_s << QString();
     }
     void refusalsWriteNothing() {
         QFETCH(QString, fault);
@@ -300,6 +303,12 @@ private slots:
         if (fault == u"complete"_s) db.exec(u"UPDATE Pur_采购单主表 SET 完成标志 = 1"_s);
         if (fault == u"unknown order"_s) r.refNo = u"18PO20261201009"_s;
         if (fault == u"not on order"_s) r.lines << line(u"M3"_s, 1, 1);
+        if (fault == u"day full"_s) {
+            r = receipt(u"105"_s, QString(), u"即结"_s, {line(u"M1"_s, 2, 3)});
+            db.exec(u"INSERT INTO Lib_入库单主表 (机构编号, 入库单号, 日期, 对应单号, 交库单位, 类型编号, 支付方式, 合计金额) "
+                    u"VALUES ('18', '18IL20261213999', ?, '手工', '街头供货人', '105', '即结', 0)"_s,
+                    {QDateTime(QDate(2026, 12, 13), QTime(0, 0))});
+        }
 
         const int before = writtenRows(db);
         const ResultOf<QString> no = GoodsReceiptService(t.ctx()).save(r);
