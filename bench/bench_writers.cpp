@@ -44,12 +44,13 @@ struct Options {
     int lines = 20;
     int perRound = 480;
     int rounds = 3;
+    QList<int> counts{1, 2, 4, 8}; // workstations per round
 };
 
 [[noreturn]] void usage(const char* why) {
     std::fprintf(stderr,
                  "%s\nusage: bench_writers [--backend postgresql|sqlite] [--materials N] [--lines N] [--per-round N] "
-                 "[--rounds N]\n",
+                 "[--rounds N] [--counts 1,2,4,8]\n",
                  why);
     std::exit(2);
 }
@@ -69,6 +70,14 @@ Options parse(const QStringList& args) {
         else if (a == u"--lines"_s) o.lines = v.toInt(&ok);
         else if (a == u"--per-round"_s) o.perRound = v.toInt(&ok);
         else if (a == u"--rounds"_s) o.rounds = v.toInt(&ok);
+        else if (a == u"--counts"_s) {
+            o.counts.clear();
+            for (const QString& c : v.split(u',')) {
+                const int n = c.toInt(&ok);
+                if (!ok || n < 1 || n > 16) usage("--counts takes numbers 1..16, separated by commas");
+                o.counts << n;
+            }
+        }
         else usage("unknown option");
         if (!ok) usage("not a number");
     }
@@ -187,7 +196,12 @@ RoundResult round(const Options& o, const ConnectionSettings& cs, int writers, i
     const CpuTimes before = cpuTimes();
     QElapsedTimer t;
     t.start();
-    for (auto& p : procs) p->write("go\n");
+    // Written through at once: QProcess would otherwise hold each start signal
+    // until the parent next waits on that workstation, starting them in turn.
+    for (auto& p : procs) {
+        p->write("go\n");
+        p->waitForBytesWritten(10000);
+    }
     for (auto& p : procs) {
         if (!readLine(*p, "done", 600000)) throw DbError(u"a workstation did not finish"_s);
     }
@@ -208,7 +222,7 @@ int run(const Options& o) {
         prepareDatabase(*db, u"802613"_s);
         seedMaterials(*db, o.materials);
     }
-    const QList<int> counts{1, 2, 4, 8};
+    const QList<int>& counts = o.counts;
     QMap<int, QList<RoundResult>> rates;
     int day = 0;
     for (int r = 0; r < o.rounds; ++r)
@@ -249,12 +263,13 @@ int run(const Options& o) {
     std::printf("concurrent goods receipts on %s: %d materials, %d receipts of %d lines per round, %d rounds; "
                 "numbers gap-free, ledger check clean\n",
                 be, o.materials, o.perRound, o.lines, o.rounds);
-    std::printf("  %-12s %12s %12s %12s\n", "workstations", "docs/s", "vs 1", "cpu busy");
+    std::printf("  %-12s %12s %12s %12s\n", "workstations", "docs/s", "vs first", "cpu busy");
     for (int w : counts)
-        std::printf("  %-12d %12.1f %12.2f %11.0f%%\n", w, best(w), best(w) / best(1), 100 * bestRound(w).cpuBusy);
+        std::printf("  %-12d %12.1f %12.2f %11.0f%%\n", w, best(w), best(w) / best(counts.first()),
+                    100 * bestRound(w).cpuBusy);
     const char* fig = o.backend == Backend::PostgreSQL ? "pg" : "sqlite";
     for (int w : counts) std::printf("writers%d_docs_per_s_%s = %.1f\n", w, fig, best(w));
-    std::printf("writers8_vs_1_%s = %.2f\n", fig, best(8) / best(1));
+    if (rates.contains(1) && rates.contains(8)) std::printf("writers8_vs_1_%s = %.2f\n", fig, best(8) / best(1));
     return 0;
 }
 
