@@ -465,7 +465,7 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
     // (held to the commit) covers only the few statements that follow.
     StockLedger ledger(m_ctx);
     ledger.lockMaterials(materials);
-    ledger.deferJournal();
+    ledger.deferWrites();
     const double total = r.total();
     const QDate date = r.date.isValid() ? r.date : m_ctx.today();
     QList<QVariantList> lineRows;
@@ -503,6 +503,12 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
         move.typeCode = r.typeCode;
         move.documentDate = date;
         ledger.postReceipt(move, purchase);
+    }
+    {
+        // The stock rows' new balances, sent together.
+        WriteBatch rows(db);
+        ledger.writeStockRows(rows);
+        rows.run();
     }
 
     // What the source gets that needs no number.

@@ -4,6 +4,8 @@
 #include "core/Database.h"
 #include "core/Rounding.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace tarvik {
@@ -147,7 +149,7 @@ void StockLedger::journal(const StockMove& move, double in, double inPrice, doub
                      after.quantity,
                      after.value,
                      m_ctx.operatorName()};
-    if (m_deferJournal) {
+    if (m_deferWrites) {
         m_pendingJournal.append(row);
         return;
     }
@@ -160,6 +162,20 @@ const QDateTime& StockLedger::dayStartOf(const QDate& day) {
     auto it = m_dayStarts.find(day);
     if (it == m_dayStarts.end()) it = m_dayStarts.insert(day, dayStart(day));
     return *it;
+}
+
+void StockLedger::writeStockRows(WriteBatch& batch) {
+    for (const qint64 id : std::exchange(m_pendingOrder, {})) {
+        const PendingRow& p = m_pendingRows.value(id);
+        if (p.latestPrice)
+            batch.add(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ?, 最新单价 = ?, 在途库存 = ? "
+                      u"WHERE 序号 = ?"_s,
+                      {p.quantity, p.value, p.averageCost, *p.latestPrice, p.onOrder.value_or(0), id});
+        else
+            batch.add(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ? WHERE 序号 = ?"_s,
+                      {p.quantity, p.value, p.averageCost, id});
+    }
+    m_pendingRows.clear();
 }
 
 void StockLedger::writeJournal(const QString& documentNo, WriteBatch& batch) {
@@ -187,8 +203,22 @@ StockBalance StockLedger::postReceipt(const StockMove& move, const std::optional
         updated.quantity = after.quantity;
         updated.value = after.value;
         updated.averageCost = after.averageCost;
-        if (purchase) {
-            updated.onOrder = std::max(0.0, row->onOrder - purchase->offOrder);
+        if (purchase) updated.onOrder = std::max(0.0, row->onOrder - purchase->offOrder);
+        if (m_deferWrites) {
+            // One update per row at the end: the state after every line.
+            auto it = m_pendingRows.find(row->id);
+            if (it == m_pendingRows.end()) {
+                it = m_pendingRows.insert(row->id, {});
+                m_pendingOrder.append(row->id);
+            }
+            it->quantity = after.quantity;
+            it->value = after.value;
+            it->averageCost = after.averageCost;
+            if (purchase) {
+                it->onOrder = updated.onOrder;
+                it->latestPrice = purchase->latestPrice;
+            }
+        } else if (purchase) {
             db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ?, 最新单价 = ?, 在途库存 = ? "
                     u"WHERE 序号 = ?"_s,
                     {after.quantity, after.value, after.averageCost, purchase->latestPrice, updated.onOrder, row->id});

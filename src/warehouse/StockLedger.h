@@ -91,10 +91,12 @@ public:
     // deadlock on each other. A material without a row has its creation key
     // locked, in the same order.
     void lockMaterials(const QStringList& materials);
-    // From now on journal rows are kept until writeJournal(number): a save
-    // posts its lines before it draws its document number (keeping the
-    // numbering lock short) and writes its journal with one statement.
-    void deferJournal() { m_deferJournal = true; }
+    // From now on receipt postings keep their stock-row updates until
+    // writeStockRows and their journal rows until writeJournal(number): a
+    // save posts its lines, sends the updates together, and writes its
+    // journal with its other writes once the number is drawn.
+    void deferWrites() { m_deferWrites = true; }
+    void writeStockRows(WriteBatch& batch);
     void writeJournal(const QString& documentNo, WriteBatch& batch);
 
     // What a window shows on a line: quantity and average cost of
@@ -120,7 +122,14 @@ private:
 
     const AppContext& m_ctx;
     QHash<QString, QList<Row>> m_locked; // material -> its rows by 序号, locked in this transaction
-    bool m_deferJournal = false;
+    bool m_deferWrites = false;
+    // A stock row's state after the postings so far, not yet written.
+    struct PendingRow {
+        double quantity = 0, value = 0, averageCost = 0;
+        std::optional<double> onOrder, latestPrice;
+    };
+    QHash<qint64, PendingRow> m_pendingRows;
+    QList<qint64> m_pendingOrder;
     QList<QVariantList> m_pendingJournal;
     QHash<QDate, QDateTime> m_dayStarts;
 };
