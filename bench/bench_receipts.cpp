@@ -65,31 +65,28 @@ struct Options {
 
 Options parse(const QStringList& args) {
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (i + 1 >= args.size()) usage("missing value");
-        const QString v = args.at(++i);
-        bool ok = true;
-        if (a == u"--backend"_s) {
-            if (v == u"sqlite"_s) o.backend = Backend::SQLite;
-            else if (v == u"postgresql"_s) o.backend = Backend::PostgreSQL;
-            else usage("unknown backend");
-        } else if (a == u"--copy-of"_s) {
-            o.copyOf = v;
-        } else if (a == u"--plant"_s) {
-            if (v != u"large"_s && v != u"small"_s && v != u"seeded"_s) usage("unknown plant");
-            o.plant = v;
-        } else if (a == u"--materials"_s) {
-            o.materials = v.toInt(&ok);
-        } else if (a == u"--documents"_s) {
-            o.documents = v.toInt(&ok);
-        } else if (a == u"--lines"_s) {
-            o.lines = v.toInt(&ok);
-        } else {
-            usage("unknown option");
-        }
-        if (!ok) usage("not a number");
-    }
+    parseOptions(
+        args,
+        [&](const QString& a, const QString& v, bool& ok) {
+            if (a == u"--backend"_s) {
+                o.backend = backendOption(v, usage);
+            } else if (a == u"--copy-of"_s) {
+                o.copyOf = v;
+            } else if (a == u"--plant"_s) {
+                if (v != u"large"_s && v != u"small"_s && v != u"seeded"_s) usage("unknown plant");
+                o.plant = v;
+            } else if (a == u"--materials"_s) {
+                o.materials = v.toInt(&ok);
+            } else if (a == u"--documents"_s) {
+                o.documents = v.toInt(&ok);
+            } else if (a == u"--lines"_s) {
+                o.lines = v.toInt(&ok);
+            } else {
+                return false;
+            }
+            return true;
+        },
+        usage);
     if (o.lines < 1 || o.lines > 200) usage("--lines must be 1..200");
     if (o.materials < o.lines) usage("--materials must be at least --lines");
     if (o.documents < 1 || o.documents > 100000) usage("--documents must be 1..100000");

@@ -57,30 +57,32 @@ struct Options {
 
 Options parse(const QStringList& args) {
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (i + 1 >= args.size()) usage("missing value");
-        const QString v = args.at(++i);
-        bool ok = true;
-        if (a == u"--backend"_s) {
-            if (v == u"sqlite"_s) o.backend = Backend::SQLite;
-            else if (v == u"postgresql"_s) o.backend = Backend::PostgreSQL;
-            else usage("unknown backend");
-        } else if (a == u"--materials"_s) o.materials = v.toInt(&ok);
-        else if (a == u"--lines"_s) o.lines = v.toInt(&ok);
-        else if (a == u"--per-round"_s) o.perRound = v.toInt(&ok);
-        else if (a == u"--rounds"_s) o.rounds = v.toInt(&ok);
-        else if (a == u"--counts"_s) {
-            o.counts.clear();
-            for (const QString& c : v.split(u',')) {
-                const int n = c.toInt(&ok);
-                if (!ok || n < 1 || n > 16) usage("--counts takes numbers 1..16, separated by commas");
-                o.counts << n;
+    parseOptions(
+        args,
+        [&](const QString& a, const QString& v, bool& ok) {
+            if (a == u"--backend"_s) {
+                o.backend = backendOption(v, usage);
+            } else if (a == u"--materials"_s) {
+                o.materials = v.toInt(&ok);
+            } else if (a == u"--lines"_s) {
+                o.lines = v.toInt(&ok);
+            } else if (a == u"--per-round"_s) {
+                o.perRound = v.toInt(&ok);
+            } else if (a == u"--rounds"_s) {
+                o.rounds = v.toInt(&ok);
+            } else if (a == u"--counts"_s) {
+                o.counts.clear();
+                for (const QString& c : v.split(u',')) {
+                    const int n = c.toInt(&ok);
+                    if (!ok || n < 1 || n > 16) usage("--counts takes numbers 1..16, separated by commas");
+                    o.counts << n;
+                }
+            } else {
+                return false;
             }
-        }
-        else usage("unknown option");
-        if (!ok) usage("not a number");
-    }
+            return true;
+        },
+        usage);
     if (o.lines < 1 || o.lines > 200) usage("--lines must be 1..200");
     if (o.materials < o.lines) usage("--materials must be at least --lines");
     // 3 warm-up receipts per workstation share the day's 999 numbers.

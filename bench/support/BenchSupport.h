@@ -168,6 +168,29 @@ inline QString typeCodeOf(GoodsReceiptService& service, const QString& name) {
     throw DbError(u"receipt type "_s + name + u" is missing"_s);
 }
 
+// Walks "--name value" pairs from args[1] on. `take(name, value, ok)` keeps
+// a value and returns false for a name it does not know; it sets ok to false
+// for a value that is not a number. `usage` is called with the complaint.
+template <typename Take, typename Usage>
+void parseOptions(const QStringList& args, Take&& take, Usage&& usage) {
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& name = args.at(i);
+        if (i + 1 >= args.size()) usage("missing value");
+        const QString& value = args.at(++i);
+        bool ok = true;
+        if (!take(name, value, ok)) usage("unknown option");
+        if (!ok) usage("not a number");
+    }
+}
+
+// The value of --backend.
+template <typename Usage>
+Backend backendOption(const QString& value, Usage&& usage) {
+    if (value == u"sqlite"_s) return Backend::SQLite;
+    if (value != u"postgresql"_s) usage("unknown backend");
+    return Backend::PostgreSQL;
+}
+
 inline const char* backendName(Backend b) { return b == Backend::PostgreSQL ? "postgresql" : "sqlite"; }
 
 } // namespace tarvik::bench
