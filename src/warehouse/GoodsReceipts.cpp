@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -204,6 +205,7 @@ ReceiptRows GoodsReceiptService::outsourcedOrders(const QString& text) const {
 }
 
 namespace {
+
 // The first columns every line statement reads: warehouse, material,
 // description, size and unit.
 ReceiptLine lineOf(const Query& l) {
@@ -215,87 +217,89 @@ ReceiptLine lineOf(const Query& l) {
     line.unit = l.text(4);
     return line;
 }
-} // namespace
 
-ResultOf<GoodsReceipt> GoodsReceiptService::fromPurchaseOrder(const QString& number) const {
-    Database& db = m_ctx.db();
-    Query h(db, u"SELECT h.结算方式, h.供应商编号, p.供应商名称 FROM Pur_采购单主表 h LEFT JOIN Bas_供应商信息表 p "
-                u"ON p.供应商编号 = h.供应商编号 AND p.机构编号 = h.机构编号 WHERE h.采购单号 = ? AND h.机构编号 = ?"_s);
-    h.bind(number).bind(m_ctx.organCode()).exec();
-    if (!h.next()) return Result::fail(orderMissingMessage(), u"对应单号"_s);
+// A source document read into a new receipt. The header statement gives the
+// party's number and name, the payment mode and the remark, in that order
+// (NULL where the source has none: the payment mode then keeps the
+// receipt's default); the line statement gives warehouse,
+// material, description, size and unit, then what `fill` reads.
+ResultOf<GoodsReceipt> readSource(Database& db, const QString& organ, const QString& number, const QString& headerSql,
+                                  const QString& missingMessage, const QString& linesSql,
+                                  const std::function<void(const Query&, ReceiptLine&)>& fill) {
+    Query h(db, headerSql);
+    h.bind(number).bind(organ).exec();
+    if (!h.next()) return Result::fail(missingMessage, u"对应单号"_s);
     GoodsReceipt r;
     r.refNo = number;
-    r.payment = h.text(0);
-    r.partyCode = h.text(1);
-    r.partyName = h.text(2);
-    Query l(db, u"SELECT m.仓库编号, d.物料编号, m.物料描述, m.规格, d.单位, d.采购数量, d.已到货量, d.单价, m.条形码 "
-                u"FROM Pur_采购单子表 d LEFT JOIN Bas_物料信息表 m ON m.物料编号 = d.物料编号 "
-                u"WHERE d.采购单号 = ? ORDER BY d.序号"_s);
+    r.partyCode = h.text(0);
+    r.partyName = h.text(1);
+    if (!h.value(2).isNull()) r.payment = h.text(2); // else the receipt's default
+    r.remark = h.text(3);
+    Query l(db, linesSql);
     l.bind(number).exec();
     while (l.next()) {
         ReceiptLine line = lineOf(l);
-        line.ordered = l.num(5);
-        line.arrived = l.num(6);
-        line.quantity = roundQty(line.ordered - line.arrived);
-        line.price = roundPrice(l.num(7));
-        line.remark = l.text(8);
+        fill(l, line);
         r.lines << line;
     }
     return r;
+}
+
+} // namespace
+
+ResultOf<GoodsReceipt> GoodsReceiptService::fromPurchaseOrder(const QString& number) const {
+    return readSource(
+        m_ctx.db(), m_ctx.organCode(), number,
+        u"SELECT h.供应商编号, p.供应商名称, h.结算方式, NULL FROM Pur_采购单主表 h LEFT JOIN Bas_供应商信息表 p "
+        u"ON p.供应商编号 = h.供应商编号 AND p.机构编号 = h.机构编号 WHERE h.采购单号 = ? AND h.机构编号 = ?"_s,
+        orderMissingMessage(),
+        u"SELECT m.仓库编号, d.物料编号, m.物料描述, m.规格, d.单位, d.采购数量, d.已到货量, d.单价, m.条形码 "
+        u"FROM Pur_采购单子表 d LEFT JOIN Bas_物料信息表 m ON m.物料编号 = d.物料编号 "
+        u"WHERE d.采购单号 = ? ORDER BY d.序号"_s,
+        [](const Query& l, ReceiptLine& line) {
+            line.ordered = l.num(5);
+            line.arrived = l.num(6);
+            line.quantity = roundQty(line.ordered - line.arrived);
+            line.price = roundPrice(l.num(7));
+            line.remark = l.text(8);
+        });
 }
 
 ResultOf<GoodsReceipt> GoodsReceiptService::fromSendNote(const QString& number) const {
     if (!sourceAvailable(ReceiptKind::Production))
         return Result::fail(sourceMissingMessage(ReceiptKind::Production), u"对应单号"_s);
-    Database& db = m_ctx.db();
-    Query h(db, u"SELECT s.部门编号, dp.部门名称, s.备注 FROM Pro_生产送库单主表 s LEFT JOIN Bas_部门信息表 dp "
-                u"ON dp.部门编号 = s.部门编号 AND dp.机构编号 = s.机构编号 WHERE s.送库编号 = ? AND s.机构编号 = ?"_s);
-    h.bind(number).bind(m_ctx.organCode()).exec();
-    if (!h.next()) return Result::fail(u"系统中没有您所选择的送库单信息!"_s, u"对应单号"_s);
-    GoodsReceipt r;
-    r.refNo = number;
-    r.partyCode = h.text(0);
-    r.partyName = h.text(1);
-    r.remark = h.text(2);
-    Query l(db, u"SELECT m.仓库编号, d.物料编号, m.物料描述, m.规格, d.单位, d.送库数量, d.单价, m.条形码 "
-                u"FROM Pro_生产送库单子表 d LEFT JOIN Bas_物料信息表 m ON m.物料编号 = d.物料编号 "
-                u"WHERE d.送库编号 = ? ORDER BY d.序号"_s);
-    l.bind(number).exec();
-    while (l.next()) {
-        ReceiptLine line = lineOf(l);
-        line.quantity = roundQty(l.num(5));
-        line.price = roundPrice(l.num(6));
-        line.remark = l.text(7);
-        r.lines << line;
-    }
-    return r;
+    return readSource(
+        m_ctx.db(), m_ctx.organCode(), number,
+        u"SELECT s.部门编号, dp.部门名称, NULL, s.备注 FROM Pro_生产送库单主表 s LEFT JOIN Bas_部门信息表 dp "
+        u"ON dp.部门编号 = s.部门编号 AND dp.机构编号 = s.机构编号 WHERE s.送库编号 = ? AND s.机构编号 = ?"_s,
+        u"系统中没有您所选择的送库单信息!"_s,
+        u"SELECT m.仓库编号, d.物料编号, m.物料描述, m.规格, d.单位, d.送库数量, d.单价, m.条形码 "
+        u"FROM Pro_生产送库单子表 d LEFT JOIN Bas_物料信息表 m ON m.物料编号 = d.物料编号 "
+        u"WHERE d.送库编号 = ? ORDER BY d.序号"_s,
+        [](const Query& l, ReceiptLine& line) {
+            line.quantity = roundQty(l.num(5));
+            line.price = roundPrice(l.num(6));
+            line.remark = l.text(7);
+        });
 }
 
 ResultOf<GoodsReceipt> GoodsReceiptService::fromPurchaseReturn(const QString& number) const {
     if (!sourceAvailable(ReceiptKind::PurchaseReturn))
         return Result::fail(sourceMissingMessage(ReceiptKind::PurchaseReturn), u"对应单号"_s);
-    Database& db = m_ctx.db();
-    Query h(db, u"SELECT h.供应商编号, p.供应商名称, h.结算方式 FROM Pur_购退单主表 h LEFT JOIN Bas_供应商信息表 p "
-                u"ON p.供应商编号 = h.供应商编号 AND p.机构编号 = h.机构编号 WHERE h.购退单号 = ? AND h.机构编号 = ?"_s);
-    h.bind(number).bind(m_ctx.organCode()).exec();
-    if (!h.next()) return Result::fail(u"系统中没有您所选择的购退单信息!"_s, u"对应单号"_s);
-    GoodsReceipt r;
-    r.refNo = number;
-    r.partyCode = h.text(0);
-    r.partyName = h.text(1);
-    r.payment = h.text(2);
-    Query l(db, u"SELECT m.仓库编号, d.物料编号, m.物料描述, m.规格, d.单位, d.购退数量, d.单价, m.条形码 "
-                u"FROM Pur_购退单子表 d LEFT JOIN Bas_物料信息表 m ON m.物料编号 = d.物料编号 "
-                u"WHERE d.购退单号 = ? ORDER BY d.序号"_s);
-    l.bind(number).exec();
-    while (l.next()) {
-        ReceiptLine line = lineOf(l);
-        line.quantity = -roundQty(l.num(5));
-        line.price = roundPrice(l.num(6));
-        line.remark = l.text(7);
-        r.lines << line;
-    }
-    return r;
+    return readSource(
+        m_ctx.db(), m_ctx.organCode(), number,
+        u"SELECT h.供应商编号, p.供应商名称, h.结算方式, NULL FROM Pur_购退单主表 h LEFT JOIN Bas_供应商信息表 p "
+        u"ON p.供应商编号 = h.供应商编号 AND p.机构编号 = h.机构编号 WHERE h.购退单号 = ? AND h.机构编号 = ?"_s,
+        u"系统中没有您所选择的购退单信息!"_s,
+        u"SELECT m.仓库编号, d.物料编号, m.物料描述, m.规格, d.单位, d.购退数量, d.单价, m.条形码 "
+        u"FROM Pur_购退单子表 d LEFT JOIN Bas_物料信息表 m ON m.物料编号 = d.物料编号 "
+        u"WHERE d.购退单号 = ? ORDER BY d.序号"_s,
+        [](const Query& l, ReceiptLine& line) {
+            // Goods going back: a negative quantity.
+            line.quantity = -roundQty(l.num(5));
+            line.price = roundPrice(l.num(6));
+            line.remark = l.text(7);
+        });
 }
 
 ResultOf<GoodsReceipt> GoodsReceiptService::fromOutsourcedOrder(const QString& number) const {
