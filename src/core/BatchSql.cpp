@@ -8,7 +8,12 @@ namespace tarvik {
 
 namespace {
 constexpr int kSizes[] = {64, 32, 16, 8, 4, 2, 1};
-}
+// A statement carries at most 65535 values.
+constexpr qsizetype kMaxValues = 65535;
+// Stands for the number a batch draws until it is drawn: a text no user
+// types (it starts and ends with a control character).
+const QString kNumberMark = u"\u0001单号\u0001"_s;
+} // namespace
 
 QString placeholders(int n) {
     QString s;
@@ -73,8 +78,6 @@ void WriteBatch::run() {
         for (const Write& w : writes) Query(m_db, w.sql).bindAll(w.values).exec();
         return;
     }
-    // A statement carries at most 65535 values.
-    constexpr qsizetype kMaxValues = 65535;
     qsizetype start = 0;
     while (start < writes.size()) {
         qsizetype end = start;
@@ -93,6 +96,81 @@ void WriteBatch::run() {
         q.exec();
         start = end;
     }
+}
+
+QString WriteBatch::drawNumber(const NoteKind& kind, const QString& organ, const QDate& day) {
+    m_numbering = Numbering{kind, organ, day};
+    return kNumberMark;
+}
+
+std::optional<Database::Statement> WriteBatch::numberedStatement() const {
+    // WITH note_no AS (the number), w0 AS (write), ... SELECT no FROM note_no;
+    // a value holding the mark becomes the number, or text around it.
+    Database::Statement st;
+    st.sql = u"WITH note_no AS ("_s + nextNoteNoSql(m_numbering->kind) + u")"_s;
+    st.values = nextNoteSqlValues(m_numbering->kind, m_numbering->organ, m_numbering->day);
+    for (qsizetype w = 0; w < m_writes.size(); ++w) {
+        const Write& write = m_writes.at(w);
+        const QString sql = replacePlaceholders(write.sql, [&](int i) {
+            const QVariant& v = write.values.at(i);
+            if (v.metaType().id() != QMetaType::QString) {
+                st.values.append(v);
+                return u"?"_s;
+            }
+            const QString text = v.toString();
+            const qsizetype at = text.indexOf(kNumberMark);
+            if (at < 0) {
+                st.values.append(v);
+                return u"?"_s;
+            }
+            if (text.size() == kNumberMark.size()) return u"(SELECT no FROM note_no)"_s;
+            st.values.append(text.left(at));
+            st.values.append(text.mid(at + kNumberMark.size()));
+            return u"(CAST(? AS TEXT) || (SELECT no FROM note_no) || CAST(? AS TEXT))"_s;
+        });
+        st.sql += u", w"_s + QString::number(w) + u" AS ("_s + sql + u")"_s;
+    }
+    st.sql += u" SELECT no FROM note_no"_s;
+    if (st.values.size() > kMaxValues) return std::nullopt;
+    return st;
+}
+
+ResultOf<QString> WriteBatch::commitNumbered(Transaction& tx) {
+    if (!m_numbering) throw DbError(u"保存的单据没有要生成的单据编号"_s);
+    const Numbering n = *m_numbering;
+    if (m_db.isPostgres() && m_db.transactionDepth() == 1) {
+        if (const std::optional<Database::Statement> writes = numberedStatement()) {
+            const QList<Database::Statement> statements = {
+                {m_db.dialect().lockKeyStatement(), {noteLockKey(n.kind, n.organ)}}, *writes};
+            try {
+                if (const std::optional<QString> no = m_db.runAndCommit(statements)) {
+                    tx.committedWithWrites();
+                    m_writes.clear();
+                    return *no;
+                }
+            } catch (const DbError& e) {
+                if (e.connectionLost()) throw;
+                tx.rollback();
+                // Nothing was written; a number that could not be drawn is
+                // refused with the usual message.
+                if (const ResultOf<QString> usual = nextNoteNo(m_db, n.organ, n.kind, n.day); !usual)
+                    return usual.status();
+                throw;
+            }
+        }
+    }
+    const ResultOf<QString> no = nextNoteNo(m_db, n.organ, n.kind, n.day);
+    if (!no) {
+        tx.rollback();
+        return no.status();
+    }
+    for (Write& w : m_writes)
+        for (QVariant& v : w.values)
+            if (v.metaType().id() == QMetaType::QString && v.toString().contains(kNumberMark))
+                v = v.toString().replace(kNumberMark, no.value());
+    run();
+    tx.commit();
+    return no.value();
 }
 
 } // namespace tarvik

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/NoteNumbers.h"
+#include "core/Transaction.h"
 
 #include <QList>
 #include <QString>
 #include <QVariantList>
 #include <algorithm>
+#include <optional>
 
 namespace tarvik {
 
@@ -33,13 +36,34 @@ public:
     void addRows(const QString& head, const QString& group, const QList<QVariantList>& rows);
     void run();
 
+    // A new document number of `kind` for `organ` on `day`, drawn when
+    // commitNumbered() runs. Until then the returned text stands for it:
+    // every value that is that text, or contains it, gets the number.
+    QString drawNumber(const NoteKind& kind, const QString& organ, const QDate& day);
+    // Draws the number, runs the writes and commits `tx`, the save's own
+    // transaction; returns the number. On PostgreSQL, in an outermost
+    // transaction, the numbering lock, the number, the writes and the commit
+    // go to the server at once, so that the lock is held only while the
+    // server writes and commits. Elsewhere the number is drawn by
+    // nextNoteNo. When no number can be drawn (999 used today) the save
+    // fails with nextNoteNo's message and nothing is written.
+    ResultOf<QString> commitNumbered(Transaction& tx);
+
 private:
     struct Write {
         QString sql;
         QVariantList values;
     };
+    struct Numbering {
+        NoteKind kind;
+        QString organ;
+        QDate day;
+    };
+    // The writes as one statement that draws the number and answers it.
+    std::optional<Database::Statement> numberedStatement() const;
     Database& m_db;
     QList<Write> m_writes;
+    std::optional<Numbering> m_numbering;
 };
 
 // Runs `sql` once per chunk of at most 64 keys, with `{keys}` in the text

@@ -8,6 +8,10 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
+
+#include <vector>
+
 namespace tarvik {
 
 namespace {
@@ -48,6 +52,52 @@ QVariant normalise(const QVariant& v, Backend backend) {
     }
 }
 
+// A bound value in PostgreSQL's text form, as the Qt driver writes it into
+// a statement but without the quoting; std::nullopt for NULL (the driver
+// writes null strings and invalid dates as NULL too).
+std::optional<QByteArray> parameterText(const QVariant& value) {
+    const QVariant v = normalise(value, Backend::PostgreSQL);
+    if (v.isNull()) return std::nullopt;
+    switch (v.metaType().id()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        if (s.isNull()) return std::nullopt;
+        return s.toUtf8();
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return QByteArray::number(v.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        return QByteArray::number(v.toULongLong());
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        if (b.isNull()) return std::nullopt;
+        return QByteArrayLiteral("\\x") + b.toHex();
+    }
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+PGconn* postgresConnection(const QSqlDatabase& h) {
+    if (!h.isOpen() || !h.driver()) return nullptr;
+    const QVariant v = h.driver()->handle();
+    // The driver hands out its connection as a PGconn* (named pg_conn* by the type system).
+    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.constData());
+}
+
 QDateTime parseDateTime(const QVariant& v) {
     if (v.isNull()) return {};
     if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime();
@@ -66,6 +116,27 @@ QDateTime parseDateTime(const QVariant& v) {
 QString ConnectionSettings::describe() const {
     if (backend == Backend::SQLite) return QStringLiteral("SQLite: %1").arg(sqliteFile);
     return QStringLiteral("PostgreSQL: %1@%2:%3/%4").arg(user, host).arg(port).arg(databaseName);
+}
+
+QString replacePlaceholders(const QString& sql, const std::function<QString(int)>& render) {
+    QString out;
+    out.reserve(sql.size() + 64);
+    QChar quote;
+    int index = 0;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote) quote = QChar();
+            out += ch;
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+            out += ch;
+        } else if (ch == u'?') {
+            out += render(index++);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------- Query
@@ -309,6 +380,134 @@ void Database::rollback() {
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_depth));
         q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth));
     }
+}
+
+std::optional<QString> Database::runAndCommit(const QList<Statement>& statements) {
+    if (!isPostgres() || m_depth != 1 || statements.isEmpty()) return std::nullopt;
+    PGconn* c = postgresConnection(handle());
+    if (!c) return std::nullopt;
+    // A statement still being read keeps the connection; kept statements
+    // are let go, and what the driver left of the last answer is collected.
+    for (auto& [sql, p] : m_prepared) {
+        if (!p.query->isActive()) continue;
+        if (p.inUse) return std::nullopt;
+        p.query->finish();
+    }
+    while (PQtransactionStatus(c) == PQTRANS_ACTIVE && PQisBusy(c) == 0) {
+        PGresult* r = PQgetResult(c);
+        if (!r) break;
+        PQclear(r);
+    }
+    if (PQtransactionStatus(c) != PQTRANS_INTRANS || PQpipelineStatus(c) != PQ_PIPELINE_OFF) return std::nullopt;
+
+    // Everything is converted before the first byte is sent.
+    constexpr int kMaxParameters = 65535;
+    constexpr size_t kMaxKept = 256;
+    struct Bound {
+        QString text;       // with $n placeholders
+        QByteArray name;    // the server-side statement; empty: unnamed
+        bool prepare = false;
+        std::vector<std::optional<QByteArray>> values;
+    };
+    std::vector<Bound> bound;
+    bound.reserve(statements.size());
+    for (const Statement& st : statements) {
+        Bound b;
+        int count = 0;
+        b.text = replacePlaceholders(st.sql, [&count](int i) {
+            count = i + 1;
+            return u'$' + QString::number(i + 1);
+        });
+        if (count != st.values.size()) throw DbError(QStringLiteral("语句的占位符与值的个数不符"), st.sql);
+        if (count > kMaxParameters) return std::nullopt;
+        for (const QVariant& v : st.values) b.values.push_back(parameterText(v));
+        const auto kept = m_serverStatements.find(b.text);
+        if (kept != m_serverStatements.end()) {
+            b.name = kept->second;
+        } else if (m_serverStatements.size() < kMaxKept) {
+            b.name = "tarvik_s" + QByteArray::number(++m_serverStatementsNamed);
+            b.prepare = true;
+        }
+        bound.push_back(std::move(b));
+    }
+
+    if (PQenterPipelineMode(c) != 1) return std::nullopt;
+    enum class Step { Prepare, Run, Commit };
+    std::vector<std::pair<Step, size_t>> sent;
+    bool sending = true;
+    for (size_t i = 0; i < bound.size() && sending; ++i) {
+        const Bound& b = bound[i];
+        const QByteArray text = b.text.toUtf8();
+        std::vector<const char*> values;
+        values.reserve(b.values.size());
+        for (const std::optional<QByteArray>& v : b.values) values.push_back(v ? v->constData() : nullptr);
+        const int n = int(values.size());
+        if (b.prepare) {
+            sending = PQsendPrepare(c, b.name.constData(), text.constData(), 0, nullptr) == 1;
+            if (sending) sent.emplace_back(Step::Prepare, i);
+        }
+        if (!sending) break;
+        sending = b.name.isEmpty()
+                      ? PQsendQueryParams(c, text.constData(), n, nullptr, values.data(), nullptr, nullptr, 0) == 1
+                      : PQsendQueryPrepared(c, b.name.constData(), n, values.data(), nullptr, nullptr, 0) == 1;
+        if (sending) sent.emplace_back(Step::Run, i);
+    }
+    if (sending) {
+        sending = PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        if (sending) sent.emplace_back(Step::Commit, 0);
+    }
+    QString error = sending ? QString() : QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    QString failedSql;
+    const bool synced = PQpipelineSync(c) == 1;
+
+    // The answers, one group per step, then the sync point.
+    QString answer;
+    bool committed = false;
+    bool lost = !synced;
+    for (const auto& [step, i] : sent) {
+        bool any = false;
+        while (PGresult* r = PQgetResult(c)) {
+            any = true;
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
+                if (error.isEmpty()) {
+                    error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+                    failedSql = step == Step::Commit ? QStringLiteral("COMMIT") : statements.at(qsizetype(i)).sql;
+                }
+            } else if (step == Step::Prepare && status == PGRES_COMMAND_OK) {
+                m_serverStatements.emplace(bound[i].text, bound[i].name);
+            } else if (step == Step::Run && i + 1 == bound.size() && status == PGRES_TUPLES_OK && PQntuples(r) > 0 &&
+                       !PQgetisnull(r, 0, 0)) {
+                answer = QString::fromUtf8(PQgetvalue(r, 0, 0));
+            } else if (step == Step::Commit && status == PGRES_COMMAND_OK) {
+                committed = qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
+            }
+            PQclear(r);
+        }
+        if (!any) {
+            lost = true;
+            break;
+        }
+        if (step != Step::Prepare) ++m_statements;
+    }
+    if (!lost) {
+        PGresult* r = PQgetResult(c);
+        lost = !r || PQresultStatus(r) != PGRES_PIPELINE_SYNC;
+        if (r) PQclear(r);
+    }
+    if (!lost) PQexitPipelineMode(c);
+    lost = lost || PQstatus(c) != CONNECTION_OK;
+
+    if (committed && error.isEmpty()) {
+        m_depth = 0;
+        return answer;
+    }
+    // A failed COMMIT ends the transaction; a failed statement leaves it
+    // open and aborted for the caller's rollback.
+    if (!lost && PQtransactionStatus(c) == PQTRANS_IDLE) m_depth = 0;
+    if (error.isEmpty()) error = QStringLiteral("提交没有完成");
+    if (lost) error = QStringLiteral("与数据库的连接已断开：%1").arg(error);
+    throw DbError(error, failedSql, lost);
 }
 
 void Database::lockKey(const QString& key) {

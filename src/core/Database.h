@@ -12,7 +12,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace tarvik {
@@ -32,6 +34,10 @@ struct ConnectionSettings {
 };
 
 class Database;
+
+// Returns `sql` with each '?' placeholder (outside quoted text and quoted
+// names) replaced by render(i), i counting the placeholders from 0.
+QString replacePlaceholders(const QString& sql, const std::function<QString(int)>& render);
 
 // A prepared statement with bound values. Every statement of the system goes
 // through this class: values are bound, never pasted into the text.
@@ -124,6 +130,21 @@ public:
     // one organisation) until the end of the current transaction.
     void lockKey(const QString& key);
 
+    // PostgreSQL, outermost transaction only: runs `statements` ('?'
+    // placeholders, values bound in order) and then COMMIT, all sent in one
+    // go, so that the server goes from one statement to the next without
+    // waiting for this workstation: a lock the first statement takes is held
+    // only while the server works. Returns the first column of the last
+    // statement's first row (empty when it returns none). std::nullopt when
+    // nothing was sent (SQLite, a nested transaction, a statement still
+    // reading): the caller then goes the usual way. Throws DbError when a
+    // statement fails; the transaction is then still open and must be rolled
+    // back.
+    struct Statement {
+        QString sql;
+        QVariantList values;
+    };
+    std::optional<QString> runAndCommit(const QList<Statement>& statements);
     // Every statement sent, for the benchmarks' statements-per-save figure.
     quint64 statementCount() const { return m_statements; }
     void countStatement() { ++m_statements; }
@@ -148,6 +169,9 @@ private:
         bool inUse = false;
     };
     std::unordered_map<QString, Prepared> m_prepared;
+    // Statements runAndCommit prepared on the server, by text.
+    std::unordered_map<QString, QByteArray> m_serverStatements;
+    quint64 m_serverStatementsNamed = 0;
 
     ConnectionSettings m_settings;
     SqlDialect m_dialect;

@@ -33,4 +33,15 @@ ResultOf<QString> nextNoteNo(Database& db, const QString& organCode, const QStri
 // fixed text of the program).
 ResultOf<QString> nextNoteNo(Database& db, const QString& organCode, const NoteKind& kind, const QDate& day);
 
+// The key Database::lockKey takes for drawing a number of the kind.
+QString noteLockKey(const NoteKind& kind, const QString& organCode);
+
+// PostgreSQL: one row, column `no`, holding the number nextNoteNo would
+// draw now, or NULL where nextNoteNo refuses (999 used, a stored number
+// that is not ours). For saves that draw the number in the statement that
+// writes it; run it after the lock is taken, in a statement of its own
+// snapshot. Its values are nextNoteSqlValues().
+QString nextNoteNoSql(const NoteKind& kind);
+QVariantList nextNoteSqlValues(const NoteKind& kind, const QString& organCode, const QDate& day);
+
 } // namespace tarvik

@@ -24,6 +24,8 @@ public:
         m_db.commit();
         m_done = true;
     }
+    // The commit was sent by Database::runAndCommit together with the last writes.
+    void committedWithWrites() { m_done = true; }
     void rollback() {
         if (!m_done) m_db.rollback();
         m_done = true;

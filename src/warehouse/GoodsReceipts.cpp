@@ -540,14 +540,11 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
         break;
     }
 
-    // The number, and everything that carries it, sent together: the
-    // numbering lock is held for four round trips (the lock, the highest
-    // number, the writes, the commit).
-    const ResultOf<QString> number = nextNoteNo(db, organ, u"IL"_s, m_ctx.today());
-    if (!number) return number.status();
-    const QString no = number.value();
-
+    // The number, and everything that carries it, sent together with the
+    // commit (see WriteBatch::commitNumbered): the numbering lock is held
+    // only while the server writes them.
     WriteBatch batch(db);
+    const QString no = batch.drawNumber(*noteKind(u"IL"_s), organ, m_ctx.today());
     batch.add(u"INSERT INTO Lib_入库单主表 (机构编号, 入库单号, 日期, 对应单号, 交库单位, 单位编号, 类型编号, 支付方式, "
               u"合计金额, 仓管员, 制单员, 质检员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
               {organ, no, dayStart(date), r.refNo, r.partyName, r.partyCode, r.typeCode, r.payment, total,
@@ -577,9 +574,7 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
         break;
     }
     addWorkflow(m_ctx, u"新建入库单, 单号: "_s + no, batch);
-    batch.run();
-    tx.commit();
-    return no;
+    return batch.commitNumbered(tx);
 }
 
 // ------------------------------------------------------------ query, display

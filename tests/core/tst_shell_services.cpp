@@ -57,17 +57,75 @@ private slots:
         QFETCH(QString, prefix);
         QFETCH(QString, expected);
         TestDb t;
-        createPlanTable(t.db());
-        for (const QString& no : stored) storeNumber(t.db(), no);
-        Transaction tx(t.db());
-        const auto r = nextNoteNo(t.db(), u"18"_s, prefix == u"PD"_s ? kPlan : kPreview, t.clock().today());
-        if (expected.startsWith(u"18"_s)) {
-            QVERIFY2(r.isOk(), qPrintable(r.message()));
-            QCOMPARE(r.value(), expected);
-        } else {
-            QVERIFY(!r.isOk());
-            QVERIFY2(r.message().startsWith(expected), qPrintable(r.message()));
+        Database& db = t.db();
+        createPlanTable(db);
+        for (const QString& no : stored) storeNumber(db, no);
+        const NoteKind& kind = prefix == u"PD"_s ? kPlan : kPreview;
+        const bool drawn = expected.startsWith(u"18"_s);
+        {
+            Transaction tx(db);
+            const auto r = nextNoteNo(db, u"18"_s, kind, t.clock().today());
+            if (drawn) {
+                QVERIFY2(r.isOk(), qPrintable(r.message()));
+                QCOMPARE(r.value(), expected);
+            } else {
+                QVERIFY(!r.isOk());
+                QVERIFY2(r.message().startsWith(expected), qPrintable(r.message()));
+            }
         }
+
+        // A save that draws its number together with its writes (on
+        // PostgreSQL in the statement that writes it) gets the same number,
+        // or the same refusal with nothing written.
+        if (stored.contains(expected)) return; // a table made up to show the rule: that number is taken
+        const quint64 sentBefore = db.statementCount();
+        Transaction save(db);
+        WriteBatch batch(db);
+        const QString no = batch.drawNumber(kind, u"18"_s, t.clock().today());
+        batch.add(u"INSERT INTO Tst_计划单表 (计划编号, 机构编号) VALUES (?, ?)"_s, {no, u"18"_s});
+        addWorkflow(t.ctx(), u"计划单"_s + no + u"已保存"_s, batch);
+        const auto saved = batch.commitNumbered(save);
+        const quint64 sent = db.statementCount() - sentBefore;
+        QCOMPARE(db.transactionDepth(), 0);
+        if (drawn) {
+            QVERIFY2(saved.isOk(), qPrintable(saved.message()));
+            QCOMPARE(saved.value(), expected);
+            QVERIFY(db.exists(u"SELECT 1 FROM Tst_计划单表 WHERE 计划编号 = ?"_s, {expected}));
+            QCOMPARE(db.scalar(u"SELECT 操作内容 FROM Sys_操作流水表"_s).toString(), u"计划单"_s + expected + u"已保存"_s);
+            // PostgreSQL: begin, then the lock, the writes and the commit in
+            // one go (the usual way also reads the highest number).
+            if (db.isPostgres()) QCOMPARE(sent, quint64(4));
+        } else {
+            QVERIFY(!saved.isOk());
+            QVERIFY2(saved.message().startsWith(expected), qPrintable(saved.message()));
+            QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Tst_计划单表"_s).toInt(), stored.size());
+            QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Sys_操作流水表"_s).toInt(), 0);
+        }
+    }
+
+    // A write that fails among those sent with the commit: nothing of the
+    // save stays, the connection is usable and the next save gets the number.
+    void numberedSaveWithAFailingWriteLeavesNothing() {
+        TestDb t;
+        Database& db = t.db();
+        createPlanTable(db);
+        storeNumber(db, u"18PD20261213001"_s);
+        storeNumber(db, u"18PD20261212001"_s);
+        const auto saveWith = [&](const QString& other) {
+            Transaction save(db);
+            WriteBatch batch(db);
+            const QString no = batch.drawNumber(kPlan, u"18"_s, t.clock().today());
+            batch.add(u"INSERT INTO Tst_计划单表 (计划编号, 机构编号) VALUES (?, ?)"_s, {no, u"18"_s});
+            batch.add(u"INSERT INTO Tst_计划单表 (计划编号, 机构编号) VALUES (?, ?)"_s, {other, u"17"_s});
+            return batch.commitNumbered(save);
+        };
+        QVERIFY_THROWS_EXCEPTION(DbError, saveWith(u"18PD20261212001"_s)); // already stored
+        QCOMPARE(db.transactionDepth(), 0);
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Tst_计划单表"_s).toInt(), 2);
+        const auto saved = saveWith(u"17PD20261213001"_s);
+        QVERIFY2(saved.isOk(), qPrintable(saved.message()));
+        QCOMPARE(saved.value(), u"18PD20261213002"_s);
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Tst_计划单表"_s).toInt(), 4);
     }
 
     void fixedKindsNameTheirTables() {
@@ -80,18 +138,32 @@ private slots:
     // Several workstations saving documents of one kind at once: every save
     // draws its number inside its transaction, so none is drawn twice and
     // the race leaves no gap.
+    void concurrentWritersGetDistinctNumbers_data() {
+        QTest::addColumn<bool>("withWrites");
+        QTest::newRow("number drawn first") << false;
+        QTest::newRow("number drawn with the writes") << true;
+    }
     void concurrentWritersGetDistinctNumbers() {
+        QFETCH(bool, withWrites);
         TestDb t;
         createPlanTable(t.db());
         const int writers = 4, perWriter = 25;
         std::atomic<int> failures{0};
         QList<QThread*> threads;
         for (int w = 0; w < writers; ++w) {
-            threads << QThread::create([&t, &failures] {
+            threads << QThread::create([&t, &failures, withWrites] {
                 try {
                     auto db = t.openAnother();
                     for (int i = 0; i < perWriter; ++i) {
                         Transaction tx(*db);
+                        if (withWrites) {
+                            WriteBatch batch(*db);
+                            const QString no = batch.drawNumber(kPlan, u"18"_s, QDate(2026, 12, 13));
+                            batch.add(u"INSERT INTO Tst_计划单表 (计划编号, 机构编号) VALUES (?, ?)"_s, {no, u"18"_s});
+                            if (const auto saved = batch.commitNumbered(tx); !saved.isOk())
+                                throw DbError(saved.message());
+                            continue;
+                        }
                         const auto no = nextNoteNo(*db, u"18"_s, kPlan, QDate(2026, 12, 13));
                         if (!no.isOk()) throw DbError(no.message());
                         storeNumber(*db, no.value());
