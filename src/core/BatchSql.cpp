@@ -1,5 +1,7 @@
 #include "core/BatchSql.h"
 
+#include <QRandomGenerator>
+
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -10,9 +12,6 @@ namespace {
 constexpr int kSizes[] = {64, 32, 16, 8, 4, 2, 1};
 // A statement carries at most 65535 values.
 constexpr qsizetype kMaxValues = 65535;
-// Stands for the number a batch draws until it is drawn: a text no user
-// types (it starts and ends with a control character).
-const QString kNumberMark = u"\u0001单号\u0001"_s;
 } // namespace
 
 QString placeholders(int n) {
@@ -72,35 +71,48 @@ void WriteBatch::addRows(const QString& head, const QString& group, const QList<
     chunkRows(head, group, rows, [&](const QString& text, const QVariantList& values) { add(text, values); });
 }
 
-void WriteBatch::run() {
-    const QList<Write> writes = std::exchange(m_writes, {});
-    if (!m_db.isPostgres()) {
-        for (const Write& w : writes) Query(m_db, w.sql).bindAll(w.values).exec();
-        return;
-    }
-    qsizetype start = 0;
-    while (start < writes.size()) {
+QList<Database::Statement> WriteBatch::statementsOf(qsizetype from, qsizetype to) const {
+    QList<Database::Statement> out;
+    qsizetype start = from;
+    while (start < to) {
         qsizetype end = start;
         qsizetype count = 0;
-        while (end < writes.size() && (end == start || count + writes.at(end).values.size() <= kMaxValues))
-            count += writes.at(end++).values.size();
+        while (end < to && (end == start || count + m_writes.at(end).values.size() <= kMaxValues))
+            count += m_writes.at(end++).values.size();
         // WITH w0 AS (write), w1 AS (write), ... last write
-        QString text;
-        for (qsizetype i = start; i + 1 < end; ++i)
-            text += (i == start ? u"WITH w"_s : u", w"_s) + QString::number(i - start) + u" AS ("_s + writes.at(i).sql +
-                    u")"_s;
-        if (!text.isEmpty()) text += u" "_s;
-        text += writes.at(end - 1).sql;
-        Query q(m_db, text);
-        for (qsizetype i = start; i < end; ++i) q.bindAll(writes.at(i).values);
-        q.exec();
+        Database::Statement st;
+        for (qsizetype i = start; i + 1 < end; ++i) {
+            st.sql += (i == start ? u"WITH w"_s : u", w"_s) + QString::number(i - start) + u" AS ("_s +
+                      m_writes.at(i).sql + u")"_s;
+        }
+        if (!st.sql.isEmpty()) st.sql += u" "_s;
+        st.sql += m_writes.at(end - 1).sql;
+        for (qsizetype i = start; i < end; ++i) st.values += m_writes.at(i).values;
+        out.append(st);
         start = end;
     }
+    return out;
+}
+
+void WriteBatch::run() {
+    if (!m_db.isPostgres()) {
+        for (const Write& w : m_writes) Query(m_db, w.sql).bindAll(w.values).exec();
+    } else {
+        for (const Database::Statement& st : statementsOf(0, m_writes.size()))
+            Query(m_db, st.sql).bindAll(st.values).exec();
+    }
+    m_writes.clear();
+    m_numberedFrom = 0;
 }
 
 QString WriteBatch::drawNumber(const NoteKind& kind, const QString& organ, const QDate& day) {
-    m_numbering = Numbering{kind, organ, day};
-    return kNumberMark;
+    // Stands for the number until it is drawn: control characters around a
+    // random part, so that no text a user enters can be taken for it.
+    m_numberedFrom = m_writes.size();
+    m_numbering = Numbering{kind, organ, day,
+                            u"\u0001单号"_s + QString::number(QRandomGenerator::global()->generate64(), 36) +
+                                u"\u0001"_s};
+    return m_numbering->mark;
 }
 
 std::optional<Database::Statement> WriteBatch::numberedStatement() const {
@@ -109,7 +121,8 @@ std::optional<Database::Statement> WriteBatch::numberedStatement() const {
     Database::Statement st;
     st.sql = u"WITH note_no AS ("_s + nextNoteNoSql(m_numbering->kind) + u")"_s;
     st.values = nextNoteSqlValues(m_numbering->kind, m_numbering->organ, m_numbering->day);
-    for (qsizetype w = 0; w < m_writes.size(); ++w) {
+    const QString& mark = m_numbering->mark;
+    for (qsizetype w = m_numberedFrom; w < m_writes.size(); ++w) {
         const Write& write = m_writes.at(w);
         const QString sql = replacePlaceholders(write.sql, [&](int i) {
             const QVariant& v = write.values.at(i);
@@ -118,17 +131,17 @@ std::optional<Database::Statement> WriteBatch::numberedStatement() const {
                 return u"?"_s;
             }
             const QString text = v.toString();
-            const qsizetype at = text.indexOf(kNumberMark);
+            const qsizetype at = text.indexOf(mark);
             if (at < 0) {
                 st.values.append(v);
                 return u"?"_s;
             }
-            if (text.size() == kNumberMark.size()) return u"(SELECT no FROM note_no)"_s;
+            if (text.size() == mark.size()) return u"(SELECT no FROM note_no)"_s;
             st.values.append(text.left(at));
-            st.values.append(text.mid(at + kNumberMark.size()));
+            st.values.append(text.mid(at + mark.size()));
             return u"(CAST(? AS TEXT) || (SELECT no FROM note_no) || CAST(? AS TEXT))"_s;
         });
-        st.sql += u", w"_s + QString::number(w) + u" AS ("_s + sql + u")"_s;
+        st.sql += u", w"_s + QString::number(w - m_numberedFrom) + u" AS ("_s + sql + u")"_s;
     }
     st.sql += u" SELECT no FROM note_no"_s;
     if (st.values.size() > kMaxValues) return std::nullopt;
@@ -140,12 +153,15 @@ ResultOf<QString> WriteBatch::commitNumbered(Transaction& tx) {
     const Numbering n = *m_numbering;
     if (m_db.isPostgres() && m_db.transactionDepth() == 1) {
         if (const std::optional<Database::Statement> writes = numberedStatement()) {
-            const QList<Database::Statement> statements = {
-                {m_db.dialect().lockKeyStatement(), {noteLockKey(n.kind, n.organ)}}, *writes};
+            // The writes without the number first, then the lock and the rest.
+            QList<Database::Statement> statements = statementsOf(0, m_numberedFrom);
+            statements.append({m_db.dialect().lockKeyStatement(), {noteLockKey(n.kind, n.organ)}});
+            statements.append(*writes);
             try {
                 if (const std::optional<QString> no = m_db.runAndCommit(statements)) {
                     tx.committedWithWrites();
                     m_writes.clear();
+                    m_numberedFrom = 0;
                     return *no;
                 }
             } catch (const DbError& e) {
@@ -164,10 +180,11 @@ ResultOf<QString> WriteBatch::commitNumbered(Transaction& tx) {
         tx.rollback();
         return no.status();
     }
+    const QString& mark = n.mark;
     for (Write& w : m_writes)
         for (QVariant& v : w.values)
-            if (v.metaType().id() == QMetaType::QString && v.toString().contains(kNumberMark))
-                v = v.toString().replace(kNumberMark, no.value());
+            if (v.metaType().id() == QMetaType::QString && v.toString().contains(mark))
+                v = v.toString().replace(mark, no.value());
     run();
     tx.commit();
     return no.value();

@@ -38,7 +38,9 @@ public:
 
     // A new document number of `kind` for `organ` on `day`, drawn when
     // commitNumbered() runs. Until then the returned text stands for it:
-    // every value that is that text, or contains it, gets the number.
+    // every value that is that text, or contains it, gets the number. Writes
+    // added before this call carry no number and go ahead of the numbering
+    // lock.
     QString drawNumber(const NoteKind& kind, const QString& organ, const QDate& day);
     // Draws the number, runs the writes and commits `tx`, the save's own
     // transaction; returns the number. On PostgreSQL, in an outermost
@@ -58,12 +60,17 @@ private:
         NoteKind kind;
         QString organ;
         QDate day;
+        QString mark;
     };
-    // The writes as one statement that draws the number and answers it.
+    // Writes [from, to) as few statements (PostgreSQL).
+    QList<Database::Statement> statementsOf(qsizetype from, qsizetype to) const;
+    // The writes from m_numberedFrom as one statement that draws the number
+    // and answers it.
     std::optional<Database::Statement> numberedStatement() const;
     Database& m_db;
     QList<Write> m_writes;
     std::optional<Numbering> m_numbering;
+    qsizetype m_numberedFrom = 0;
 };
 
 // Runs `sql` once per chunk of at most 64 keys, with `{keys}` in the text

@@ -495,8 +495,17 @@ std::optional<QString> Database::runAndCommit(const QList<Statement>& statements
         lost = !r || PQresultStatus(r) != PGRES_PIPELINE_SYNC;
         if (r) PQclear(r);
     }
-    if (!lost) PQexitPipelineMode(c);
     lost = lost || PQstatus(c) != CONNECTION_OK;
+    if (lost) {
+        // What libpq still holds of a dropped connection, so that it leaves
+        // pipeline mode (the driver's own calls refuse to run in it).
+        for (int i = 0; i < 2 * int(sent.size()) + 2 && PQpipelineStatus(c) != PQ_PIPELINE_OFF; ++i) {
+            if (PGresult* r = PQgetResult(c)) PQclear(r);
+            PQexitPipelineMode(c);
+        }
+    } else {
+        PQexitPipelineMode(c);
+    }
 
     if (committed && error.isEmpty()) {
         m_depth = 0;

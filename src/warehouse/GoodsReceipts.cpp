@@ -508,12 +508,10 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
         move.documentDate = date;
         ledger.postReceipt(move, purchase);
     }
-    {
-        // The stock rows' new balances, sent together.
-        WriteBatch rows(db);
-        ledger.writeStockRows(rows);
-        rows.run();
-    }
+    // The stock rows' new balances, sent with the writes that carry the
+    // number (ahead of its lock).
+    WriteBatch batch(db);
+    ledger.writeStockRows(batch);
 
     // What the source gets that needs no number.
     switch (kind) {
@@ -543,7 +541,6 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
     // The number, and everything that carries it, sent together with the
     // commit (see WriteBatch::commitNumbered): the numbering lock is held
     // only while the server writes them.
-    WriteBatch batch(db);
     const QString no = batch.drawNumber(*noteKind(u"IL"_s), organ, m_ctx.today());
     batch.add(u"INSERT INTO Lib_入库单主表 (机构编号, 入库单号, 日期, 对应单号, 交库单位, 单位编号, 类型编号, 支付方式, "
               u"合计金额, 仓管员, 制单员, 质检员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,

@@ -138,6 +138,31 @@ private slots:
     // Several workstations saving documents of one kind at once: every save
     // draws its number inside its transaction, so none is drawn twice and
     // the race leaves no gap.
+    // The server drops the workstation just before a save sends its writes
+    // and commit together: the save reports the lost connection and nothing
+    // of it is stored.
+    void lostConnectionDuringANumberedSave() {
+        TestDb t;
+        Database& db = t.db();
+        if (!db.isPostgres()) QSKIP("only a connection to a server can be lost");
+        createPlanTable(db);
+        auto other = t.openAnother();
+        const QVariant pid = db.scalar(u"SELECT pg_backend_pid()"_s);
+        Transaction save(db);
+        WriteBatch batch(db);
+        const QString no = batch.drawNumber(kPlan, u"18"_s, t.clock().today());
+        batch.add(u"INSERT INTO Tst_计划单表 (计划编号, 机构编号) VALUES (?, ?)"_s, {no, u"18"_s});
+        QVERIFY(other->scalar(u"SELECT pg_terminate_backend(CAST(? AS INTEGER), 5000)"_s, {pid}).toBool());
+        try {
+            batch.commitNumbered(save);
+            QFAIL("a save on a lost connection reported success");
+        } catch (const DbError& e) {
+            QVERIFY(e.connectionLost());
+            QVERIFY2(e.message().startsWith(u"与数据库的连接已断开"_s), qPrintable(e.message()));
+        }
+        QCOMPARE(other->scalar(u"SELECT COUNT(*) FROM Tst_计划单表"_s).toInt(), 0);
+    }
+
     void concurrentWritersGetDistinctNumbers_data() {
         QTest::addColumn<bool>("withWrites");
         QTest::newRow("number drawn first") << false;
