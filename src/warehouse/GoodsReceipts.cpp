@@ -400,15 +400,6 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
 
     QStringList materials;
     for (const ReceiptLine& l : r.lines) materials << l.material;
-    QHash<QString, QString> homeWarehouse; // material -> its master's warehouse
-    selectByKeys(db, u"SELECT 物料编号, 仓库编号 FROM Bas_物料信息表 WHERE 物料编号 IN ({keys})"_s, {}, materials,
-                 [&](Query& q) { homeWarehouse.insert(q.text(0), q.text(1)); });
-    for (ReceiptLine& l : r.lines) {
-        const auto home = homeWarehouse.constFind(l.material);
-        if (home == homeWarehouse.constEnd())
-            return Result::fail(u"系统中没有编号为%1的物料信息!"_s.arg(l.material), u"物料编号"_s);
-        if (l.warehouse.isEmpty()) l.warehouse = *home;
-    }
 
     SourceState source;
     switch (kind) {
@@ -464,11 +455,19 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
         break;
     }
 
-    // The stock rows first, locked in material order, and the postings that
-    // need no number; the number is drawn last, so that the lock it takes
-    // (held to the commit) covers only the few statements that follow.
+    // The materials' master records, read with their stock rows locked in
+    // material order (after the source document, as every save that touches
+    // both takes them), then the postings that need no number; the number is
+    // drawn last, so that the lock it takes (held to the commit) covers only
+    // the writes that carry it.
     StockLedger ledger(m_ctx);
-    ledger.lockMaterials(materials);
+    const QHash<QString, QString> homeWarehouse = ledger.lockMaterialsOfMaster(materials);
+    for (ReceiptLine& l : r.lines) {
+        const auto home = homeWarehouse.constFind(l.material);
+        if (home == homeWarehouse.constEnd())
+            return Result::fail(u"系统中没有编号为%1的物料信息!"_s.arg(l.material), u"物料编号"_s);
+        if (l.warehouse.isEmpty()) l.warehouse = *home;
+    }
     ledger.deferWrites();
     const double total = r.total();
     const QDate date = r.date.isValid() ? r.date : m_ctx.today();

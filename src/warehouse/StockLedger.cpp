@@ -28,29 +28,63 @@ namespace {
 const QString kRowColumns = u"SELECT 序号, 实有库存, 库存成本, 平均成本, 在途库存, 仓库编号, 物料编号 FROM Lib_库存信息表 "_s;
 }
 
-void StockLedger::lockMaterials(const QStringList& materials) {
+void StockLedger::lockMaterials(const QStringList& materials) { lockStockRows(materials, nullptr); }
+
+QHash<QString, QString> StockLedger::lockMaterialsOfMaster(const QStringList& materials) {
+    QHash<QString, QString> home;
+    lockStockRows(materials, &home);
+    return home;
+}
+
+void StockLedger::lockStockRows(const QStringList& materials, QHash<QString, QString>* home) {
     Database& db = m_ctx.db();
     QStringList sorted = materials;
     sorted.sort();
     sorted.removeDuplicates();
-    auto load = [&](const QStringList& keys) {
+    const QString rows = kRowColumns + u"WHERE 机构编号 = ? AND 物料编号 IN ({keys}) ORDER BY 物料编号, 序号"_s +
+                         db.dialect().forUpdate();
+    // With the master: the locked rows (in material order) joined to the
+    // master records, so that one round trip checks and locks.
+    const QString withMaster = u"WITH s AS ("_s + rows +
+                               u") SELECT s.序号, s.实有库存, s.库存成本, s.平均成本, s.在途库存, s.仓库编号, "
+                               u"m.物料编号, m.仓库编号 FROM Bas_物料信息表 m LEFT JOIN s ON s.物料编号 = m.物料编号 "
+                               u"WHERE m.物料编号 IN ({keys}) ORDER BY m.物料编号, s.序号"_s;
+    auto load = [&](const QStringList& keys, bool master) {
         for (const QString& m : keys) m_locked.insert(m, {});
-        selectByKeys(db,
-                     kRowColumns + u"WHERE 机构编号 = ? AND 物料编号 IN ({keys}) ORDER BY 物料编号, 序号"_s +
-                         db.dialect().forUpdate(),
-                     {m_ctx.organCode()}, keys, [&](Query& q) {
-                         m_locked[q.text(6)].append(Row{q.integer(0), q.num(1), q.num(2), q.num(3), q.num(4), q.text(5)});
-                     });
+        const auto row = [&](Query& q) {
+            if (master) home->insert(q.text(6), q.text(7));
+            if (!q.value(0).isNull())
+                m_locked[q.text(6)].append(Row{q.integer(0), q.num(1), q.num(2), q.num(3), q.num(4), q.text(5)});
+        };
+        if (!master) {
+            selectByKeys(db, rows, {m_ctx.organCode()}, keys, row);
+            return;
+        }
+        // The keys stand twice in the statement: once for the rows, once for the master.
+        constexpr int kChunk = 64;
+        for (qsizetype start = 0; start < keys.size(); start += kChunk) {
+            const QStringList chunk = keys.mid(start, kChunk);
+            const int padded = paddedSize(int(chunk.size()));
+            Query q(db, QString(withMaster).replace(u"{keys}"_s, placeholders(padded)));
+            QVariantList values{m_ctx.organCode()};
+            for (int i = 0; i < padded; ++i) values << chunk.at(std::min<qsizetype>(i, chunk.size() - 1));
+            q.bindAll(values);
+            for (int i = 0; i < padded; ++i) q.bind(chunk.at(std::min<qsizetype>(i, chunk.size() - 1)));
+            q.exec();
+            while (q.next()) row(q);
+        }
     };
-    load(sorted);
+    load(sorted, home != nullptr);
     // A material without a row: its creation key, then a second look (another
     // workstation may have created the row before the key was ours).
     QStringList missing;
     for (const QString& m : sorted)
-        if (m_locked.value(m).isEmpty()) missing << m;
+        if (m_locked.value(m).isEmpty() && (!home || home->contains(m))) missing << m;
+    for (const QString& m : sorted)
+        if (home && !home->contains(m)) m_locked.remove(m);
     if (missing.isEmpty()) return;
     for (const QString& m : missing) db.lockKey(u"stock:"_s + m_ctx.organCode() + u":"_s + m);
-    if (db.dialect().isPostgres()) load(missing);
+    if (db.dialect().isPostgres()) load(missing, false);
 }
 
 void StockLedger::remember(const QString& material, const Row& row) {

@@ -91,6 +91,10 @@ public:
     // deadlock on each other. A material without a row has its creation key
     // locked, in the same order.
     void lockMaterials(const QStringList& materials);
+    // The same, reading the materials' master records in the same statement:
+    // returns the warehouse of each material the master holds (one that is
+    // not there is left out and its stock rows are not locked).
+    QHash<QString, QString> lockMaterialsOfMaster(const QStringList& materials);
     // From now on receipt postings keep their stock-row updates until
     // writeStockRows and their journal rows until writeJournal(number): a
     // save posts its lines, sends the updates together, and writes its
@@ -115,6 +119,7 @@ private:
                   double onOrder, double latestPrice, bool inLineWarehouse);
     void journal(const StockMove& move, double in, double inPrice, double out, double outPrice,
                  const QString& documentKind, const StockBalance& after);
+    void lockStockRows(const QStringList& materials, QHash<QString, QString>* home);
     // Keeps the rows locked by lockMaterials in step with what was written.
     void remember(const QString& material, const Row& row);
     void forget(const QString& material) { m_locked.remove(material); }
