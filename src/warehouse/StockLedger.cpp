@@ -65,23 +65,24 @@ void StockLedger::lockStockRows(const QStringList& materials, QHash<QString, QSt
         for (qsizetype start = 0; start < keys.size(); start += kChunk) {
             const QStringList chunk = keys.mid(start, kChunk);
             const int padded = paddedSize(int(chunk.size()));
+            QVariantList paddedKeys;
+            for (int i = 0; i < padded; ++i) paddedKeys << chunk.at(std::min<qsizetype>(i, chunk.size() - 1));
             Query q(db, QString(withMaster).replace(u"{keys}"_s, placeholders(padded)));
-            QVariantList values{m_ctx.organCode()};
-            for (int i = 0; i < padded; ++i) values << chunk.at(std::min<qsizetype>(i, chunk.size() - 1));
-            q.bindAll(values);
-            for (int i = 0; i < padded; ++i) q.bind(chunk.at(std::min<qsizetype>(i, chunk.size() - 1)));
-            q.exec();
+            q.bind(m_ctx.organCode()).bindAll(paddedKeys).bindAll(paddedKeys).exec();
             while (q.next()) row(q);
         }
     };
     load(sorted, home != nullptr);
     // A material without a row: its creation key, then a second look (another
     // workstation may have created the row before the key was ours).
+    // A material the master does not hold is not locked at all.
     QStringList missing;
-    for (const QString& m : sorted)
-        if (m_locked.value(m).isEmpty() && (!home || home->contains(m))) missing << m;
-    for (const QString& m : sorted)
-        if (home && !home->contains(m)) m_locked.remove(m);
+    for (const QString& m : sorted) {
+        if (home && !home->contains(m))
+            m_locked.remove(m);
+        else if (m_locked.value(m).isEmpty())
+            missing << m;
+    }
     if (missing.isEmpty()) return;
     for (const QString& m : missing) db.lockKey(u"stock:"_s + m_ctx.organCode() + u":"_s + m);
     if (db.dialect().isPostgres()) load(missing, false);

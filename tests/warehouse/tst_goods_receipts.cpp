@@ -273,6 +273,8 @@ private slots:
         QTest::newRow("order not approved") << u"not approved"_s << u"该采购单没有被审批通过, 不能入库!"_s << u"对应单号"_s;
         QTest::newRow("order complete") << u"complete"_s << u"该采购单已经完成, 不能再入库!"_s << u"对应单号"_s;
         QTest::newRow("order unknown") << u"unknown order"_s << u"系统中没有您所选择的采购单信息!"_s << u"对应单号"_s;
+        QTest::newRow("material not in the master")
+            << u"unknown material"_s << u"系统中没有编号为M404的物料信息!"_s << u"物料编号"_s;
         QTest::newRow("material not on the order")
             << u"not on order"_s << u"采购单中没有物料M3, 不能入库!"_s << u"物料编号"_s;
         // refused at the number draw, after the postings: they roll back
@@ -292,6 +294,7 @@ private slots:
         if (fault == u"zero"_s) r.lines << line(u"M2"_s, 0, 3);
         if (fault == u"tiny"_s) r.lines[0].quantity = 0.0004;
         if (fault == u"no material"_s) r.lines << line(QString(), 1, 3);
+        if (fault == u"unknown material"_s) r.lines << line(u"M404"_s, 1, 3);
         if (fault == u"no ref"_s) r.refNo = u"  "_s;
         if (fault == u"no party"_s) r.partyName.clear();
         if (fault == u"department on credit"_s) r = receipt(u"105"_s, u"D1"_s, u"待付"_s, r.lines);
