@@ -136,10 +136,11 @@ public:
     // waiting for this workstation: a lock the first statement takes is held
     // only while the server works. Returns the first column of the last
     // statement's first row (empty when it returns none). std::nullopt when
-    // nothing was sent (SQLite, a nested transaction, a statement still
-    // reading): the caller then goes the usual way. Throws DbError when a
-    // statement fails; the transaction is then still open and must be rolled
-    // back.
+    // nothing was sent (SQLite, a nested transaction, a kept statement still
+    // being read): the caller then goes the usual way. The caller holds no
+    // Query still being read. Throws DbError when a statement fails; the
+    // transaction is then still open and must be rolled back (a failed COMMIT
+    // has already ended it).
     struct Statement {
         QString sql;
         QVariantList values;
