@@ -402,7 +402,8 @@ std::optional<QString> Database::runAndCommit(const QList<Statement>& statements
 
     // Everything is converted before the first byte is sent.
     constexpr int kMaxParameters = 65535;
-    constexpr size_t kMaxKept = 256;
+    // Kept per connection: a few dozen shapes of save; the rest go unnamed.
+    constexpr size_t kMaxKept = 64;
     struct Bound {
         QString text;       // with $n placeholders
         QByteArray name;    // the server-side statement; empty: unnamed

@@ -138,6 +138,27 @@ private slots:
     // Several workstations saving documents of one kind at once: every save
     // draws its number inside its transaction, so none is drawn twice and
     // the race leaves no gap.
+    // More shapes of save than a connection keeps prepared: the later ones
+    // are sent unprepared and land the same.
+    void numberedSavesOfManyShapes() {
+        TestDb t;
+        Database& db = t.db();
+        createPlanTable(db);
+        for (int n = 1; n <= 80; ++n) {
+            Transaction save(db);
+            WriteBatch batch(db);
+            const QString no = batch.drawNumber(kPlan, u"18"_s, t.clock().today());
+            QList<QVariantList> rows;
+            for (int i = 0; i < n; ++i) rows.append({u"19X%1-%2"_s.arg(n).arg(i), u"19"_s});
+            batch.addRows(u"INSERT INTO Tst_计划单表 (计划编号, 机构编号) VALUES "_s, u"(?, ?)"_s, rows);
+            batch.add(u"INSERT INTO Tst_计划单表 (计划编号, 机构编号) VALUES (?, ?)"_s, {no, u"18"_s});
+            const auto saved = batch.commitNumbered(save);
+            QVERIFY2(saved.isOk(), qPrintable(saved.message()));
+            QCOMPARE(saved.value(), composeNoteNo(u"18"_s, u"PD"_s, t.clock().today(), n));
+        }
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Tst_计划单表 WHERE 机构编号 = '19'"_s).toInt(), 80 * 81 / 2);
+    }
+
     // The server drops the workstation just before a save sends its writes
     // and commit together: the save reports the lost connection and nothing
     // of it is stored.
