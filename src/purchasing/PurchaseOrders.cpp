@@ -1,5 +1,7 @@
 #include "purchasing/PurchaseOrders.h"
 
+#include "core/BatchSql.h"
+
 #include "core/CnDigits.h"
 #include "core/Database.h"
 #include "core/FieldCheck.h"
@@ -190,36 +192,45 @@ ResultOf<QString> PurchaseOrderService::create(const PurchaseOrder& order) {
 
     Database& db = m_ctx.db();
     Transaction tx(db);
-    const ResultOf<QString> number = nextNoteNo(db, m_ctx.organCode(), u"PO"_s, m_ctx.today());
-    if (!number) return number.status();
-    const QString no = number.value();
     const QDate today = m_ctx.today();
     const QDate arrival = order.arrivalDate.isValid() ? order.arrivalDate : today.addDays(3);
 
-    db.exec(u"INSERT INTO Pur_采购单主表 (采购单号, 机构编号, 日期, 到货日期, 供应商编号, 发票类型, 结算方式, 订金金额, "
-            u"到货金额, 已开票额, 入库标志, 完成标志, 创建人, 创建日期, 备注) "
-            u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?)"_s,
-            {no, m_ctx.organCode(), dayStart(order.date.isValid() ? order.date : today), dayStart(arrival),
-             order.provider, order.invoiceType, order.settlement, roundMoney(order.deposit), order.buyer, dayStart(today),
-             order.remark});
-    // Without the switch (or with it off) the order is stored approved.
-    if (approvalRequired().value_or(false))
-        db.exec(u"UPDATE Pur_采购单主表 SET 审批标志 = 0, 通过标志 = 0 WHERE 采购单号 = ?"_s, {no});
-    else
-        db.exec(u"UPDATE Pur_采购单主表 SET 审批标志 = 1, 通过标志 = 1, 审批人 = ?, 审批日期 = ? WHERE 采购单号 = ?"_s,
-                {u"系统自动"_s, dayStart(today), no});
-
+    // Stock on order first (it carries no number), the rows locked in
+    // material order; then the number and everything that carries it, sent
+    // with the commit (see WriteBatch::commitNumbered).
     StockLedger ledger(m_ctx);
     ledger.lockMaterials(materialsOf(order.lines));
-    for (const PurchaseLine& l : order.lines) {
-        db.exec(u"INSERT INTO Pur_采购单子表 (采购单号, 物料编号, 单位, 采购数量, 单价, 金额合计, 已到货量, 已退货量, 备注) "
-                u"VALUES (?, ?, ?, ?, ?, ?, 0, 0, ?)"_s,
-                {no, l.material, l.unit, roundQty(l.quantity), l.price, lineAmount(l.quantity, l.price), l.remark});
-        ledger.addOnOrder(l.material, roundQty(l.quantity), l.price);
-    }
-    addWorkflow(m_ctx, u"新建采购订单, 单号: "_s + no);
-    tx.commit();
-    return no;
+    for (const PurchaseLine& l : order.lines) ledger.addOnOrder(l.material, roundQty(l.quantity), l.price);
+
+    WriteBatch batch(db);
+    const QString no = batch.drawNumber(*noteKind(u"PO"_s), m_ctx.organCode(), today);
+    const QVariantList header{no,
+                              m_ctx.organCode(),
+                              dayStart(order.date.isValid() ? order.date : today),
+                              dayStart(arrival),
+                              order.provider,
+                              order.invoiceType,
+                              order.settlement,
+                              roundMoney(order.deposit),
+                              order.buyer,
+                              dayStart(today),
+                              order.remark};
+    const QString columns = u"INSERT INTO Pur_采购单主表 (采购单号, 机构编号, 日期, 到货日期, 供应商编号, 发票类型, 结算方式, "
+                            u"订金金额, 到货金额, 已开票额, 入库标志, 完成标志, 创建人, 创建日期, 备注, 审批标志, 通过标志"_s;
+    // Without the switch (or with it off) the order is stored approved.
+    if (approvalRequired().value_or(false))
+        batch.add(columns + u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, 0, 0)"_s, header);
+    else
+        batch.add(columns + u", 审批人, 审批日期) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, 1, 1, ?, ?)"_s,
+                  header + QVariantList{u"系统自动"_s, dayStart(today)});
+    QList<QVariantList> lines;
+    for (const PurchaseLine& l : order.lines)
+        lines.append({no, l.material, l.unit, roundQty(l.quantity), l.price, lineAmount(l.quantity, l.price), l.remark});
+    batch.addRows(u"INSERT INTO Pur_采购单子表 (采购单号, 物料编号, 单位, 采购数量, 单价, 金额合计, 已到货量, 已退货量, 备注) "
+                  u"VALUES "_s,
+                  u"(?, ?, ?, ?, ?, ?, 0, 0, ?)"_s, lines);
+    addWorkflow(m_ctx, u"新建采购订单, 单号: "_s + no, batch);
+    return batch.commitNumbered(tx);
 }
 
 Result PurchaseOrderService::modify(const PurchaseOrder& order) {
