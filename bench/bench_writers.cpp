@@ -103,7 +103,7 @@ int runWorker(const QStringList& a) {
         c.backend = Backend::SQLite;
         c.sqliteFile = a[2];
     } else {
-        c = pgServer(a[2]);
+        c = pgServerFromEnvironment(a[2]);
     }
     const QDate day = kFirstDay.addDays(a[3].toInt());
     const int count = a[4].toInt(), materials = a[6].toInt(), lines = a[7].toInt();

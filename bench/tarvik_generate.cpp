@@ -11,6 +11,7 @@
 // are checked (exit 1 on violations).
 
 #include "PlantGenerator.h"
+#include "PgServer.h"
 
 #include "admin/LedgerCheck.h"
 #include "core/Database.h"
@@ -85,18 +86,6 @@ Options parse(const QStringList& args) {
     return o;
 }
 
-ConnectionSettings pgServer(const QString& database) {
-    ConnectionSettings c;
-    c.backend = Backend::PostgreSQL;
-    c.host = qEnvironmentVariable("TARVIK_PG_HOST", u"127.0.0.1"_s);
-    c.port = qEnvironmentVariableIntValue("TARVIK_PG_PORT");
-    if (c.port <= 0) c.port = 5432;
-    c.user = qEnvironmentVariable("TARVIK_PG_USER", u"postgres"_s);
-    c.password = qEnvironmentVariable("TARVIK_PG_PASSWORD");
-    c.databaseName = database;
-    return c;
-}
-
 // Opens the target, refusing one that already holds tables.
 std::unique_ptr<Database> openTarget(const Options& o) {
     if (o.backend == Backend::SQLite) {
@@ -110,11 +99,11 @@ std::unique_ptr<Database> openTarget(const Options& o) {
     // The database is not created here: its name would have to be pasted
     // into the statement.
     {
-        auto admin = Database::open(pgServer(u"postgres"_s), u"tarvik_generate_admin"_s);
+        auto admin = Database::open(pgServerFromEnvironment(u"postgres"_s), u"tarvik_generate_admin"_s);
         if (!admin->exists(u"SELECT 1 FROM pg_database WHERE datname = ?"_s, {o.database}))
             throw DbError(u"数据库 %1 不存在，请先建立一个空数据库（createdb -E UTF8 -T template0 %1）"_s.arg(o.database));
     }
-    auto db = Database::open(pgServer(o.database));
+    auto db = Database::open(pgServerFromEnvironment(o.database));
     if (db->scalar(u"SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'public'"_s).toLongLong() > 0)
         throw DbError(u"数据库 %1 中已有数据表，不会覆盖"_s.arg(o.database));
     return db;

@@ -3,6 +3,7 @@
 // and receipts planned from a seed.
 
 #include "core/Database.h"
+#include "PgServer.h"
 #include "core/DatabaseSetup.h"
 #include "core/DbError.h"
 #include "warehouse/GoodsReceipts.h"
@@ -18,17 +19,6 @@ namespace tarvik::bench {
 
 using namespace Qt::StringLiterals;
 
-inline ConnectionSettings pgServer(const QString& database) {
-    ConnectionSettings c;
-    c.backend = Backend::PostgreSQL;
-    c.host = qEnvironmentVariable("TARVIK_PG_HOST", u"127.0.0.1"_s);
-    c.port = qEnvironmentVariableIntValue("TARVIK_PG_PORT");
-    c.user = qEnvironmentVariable("TARVIK_PG_USER", u"postgres"_s);
-    c.password = qEnvironmentVariable("TARVIK_PG_PASSWORD");
-    c.databaseName = database;
-    return c;
-}
-
 // The database of one run: a file in a temporary folder, or a database of
 // its own on the server, dropped again at the end.
 class Scratch {
@@ -42,15 +32,15 @@ public:
         if (qEnvironmentVariableIntValue("TARVIK_PG_PORT") <= 0) throw DbError(u"TARVIK_PG_PORT is not set"_s);
         // The name is built from the program's tag and its process id only.
         m_pgName = u"tarvik_%1_%2"_s.arg(tag).arg(QCoreApplication::applicationPid());
-        auto admin = Database::open(pgServer(u"postgres"_s));
+        auto admin = Database::open(pgServerFromEnvironment(u"postgres"_s));
         admin->exec(u"DROP DATABASE IF EXISTS "_s + m_pgName + u" WITH (FORCE)"_s);
         admin->exec(u"CREATE DATABASE "_s + m_pgName + u" ENCODING 'UTF8' TEMPLATE template0"_s);
-        m_settings = pgServer(m_pgName);
+        m_settings = pgServerFromEnvironment(m_pgName);
     }
     ~Scratch() {
         if (m_pgName.isEmpty()) return;
         try {
-            auto admin = Database::open(pgServer(u"postgres"_s));
+            auto admin = Database::open(pgServerFromEnvironment(u"postgres"_s));
             admin->exec(u"DROP DATABASE IF EXISTS "_s + m_pgName + u" WITH (FORCE)"_s);
         } catch (const DbError&) {
         }

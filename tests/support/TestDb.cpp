@@ -1,6 +1,7 @@
 #include "support/TestDb.h"
 
 #include "core/DatabaseSetup.h"
+#include "PgServer.h"
 #include "core/Passwords.h"
 #include "core/Rights.h"
 #include "core/Schema.h"
@@ -19,17 +20,6 @@ namespace tarvik::test {
 namespace {
 
 const QString kTestPassword = u"802613"_s;
-
-ConnectionSettings pgServer(const QString& database) {
-    ConnectionSettings c;
-    c.backend = Backend::PostgreSQL;
-    c.host = qEnvironmentVariable("TARVIK_PG_HOST", u"127.0.0.1"_s);
-    c.port = qEnvironmentVariableIntValue("TARVIK_PG_PORT");
-    c.user = qEnvironmentVariable("TARVIK_PG_USER", u"postgres"_s);
-    c.password = qEnvironmentVariable("TARVIK_PG_PASSWORD");
-    c.databaseName = database;
-    return c;
-}
 
 // A fingerprint of the declared schema, so that a template made by an older
 // build is never reused.
@@ -63,14 +53,14 @@ QString pgTemplate() {
     static QString name;
     if (!name.isEmpty()) return name;
     const QString candidate = u"tarvik_tpl_"_s + schemaFingerprint();
-    auto admin = Database::open(pgServer(u"postgres"_s));
+    auto admin = Database::open(pgServerFromEnvironment(u"postgres"_s));
     admin->exec(u"SELECT pg_advisory_lock(4242)"_s);
     if (!admin->exists(u"SELECT 1 FROM pg_database WHERE datname = ?"_s, {candidate})) {
         const QString building = candidate + u"_new"_s;
         admin->exec(u"DROP DATABASE IF EXISTS "_s + building);
         admin->exec(u"CREATE DATABASE "_s + building + u" ENCODING 'UTF8' TEMPLATE template0"_s);
         {
-            auto db = Database::open(pgServer(building));
+            auto db = Database::open(pgServerFromEnvironment(building));
             prepareDatabase(*db, kTestPassword);
         }
         admin->exec(u"ALTER DATABASE "_s + building + u" RENAME TO "_s + candidate);
@@ -100,10 +90,10 @@ TestDb::TestDb() : m_clock(QDateTime(QDate(2026, 12, 13), QTime(10, 0))) {
     } else {
         const QString tpl = pgTemplate();
         m_pgDatabase = u"tst_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(counter);
-        auto admin = Database::open(pgServer(u"postgres"_s));
+        auto admin = Database::open(pgServerFromEnvironment(u"postgres"_s));
         admin->exec(u"DROP DATABASE IF EXISTS "_s + m_pgDatabase);
         admin->exec(u"CREATE DATABASE "_s + m_pgDatabase + u" TEMPLATE "_s + tpl);
-        m_connection = pgServer(m_pgDatabase);
+        m_connection = pgServerFromEnvironment(m_pgDatabase);
     }
     m_db = Database::open(m_connection);
     m_settings = Settings(m_dir.path() + u"/Database.bin"_s);
@@ -116,7 +106,7 @@ TestDb::~TestDb() {
     m_db.reset();
     if (!m_pgDatabase.isEmpty()) {
         try {
-            auto admin = Database::open(pgServer(u"postgres"_s));
+            auto admin = Database::open(pgServerFromEnvironment(u"postgres"_s));
             admin->exec(u"DROP DATABASE IF EXISTS "_s + m_pgDatabase + u" WITH (FORCE)"_s);
         } catch (...) {
         }
