@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QMap>
 #include <QProcess>
@@ -216,6 +217,20 @@ double stockOf(Database& db, const QString& material) {
     return db.scalar(u"SELECT SUM(实有库存) FROM Lib_库存信息表 WHERE 物料编号 = ?"_s, {material}).toDouble();
 }
 
+// The server session of a killed workstation may still be running what it
+// received before the kill: a combined save reaches the server whole, commit
+// included, and commits without its sender. Counting starts once it has gone.
+bool waitForOtherSessions(Database& db) {
+    if (db.backend() != Backend::PostgreSQL) return true;
+    QDeadlineTimer deadline(30000);
+    while (count(db, u"SELECT COUNT(*) FROM pg_stat_activity "
+                     u"WHERE datname = current_database() AND pid <> pg_backend_pid()"_s) > 0) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
 QString violations(const LedgerReport& r) { return r.violations.mid(0, 10).join(u"\n"_s); }
 
 } // namespace
@@ -304,6 +319,7 @@ private slots:
             }
 
             const QString at = u"round %1 (killed after %2 ms): "_s.arg(round).arg(delayMs);
+            QVERIFY2(waitForOtherSessions(db), qPrintable(at + u"the killed workstation's session stays"_s));
             LedgerReport report = checkLedger(db);
             QVERIFY2(report.ok(), qPrintable(at + violations(report)));
             const int before = count(db, u"SELECT COUNT(*) FROM Lib_入库单主表"_s);
