@@ -436,21 +436,24 @@ std::optional<QString> Database::runAndCommit(const QList<Statement>& statements
     enum class Step { Prepare, Run, Commit };
     std::vector<std::pair<Step, size_t>> sent;
     bool sending = true;
+    // New shapes are parsed ahead of every statement: parsing a large write
+    // on a fresh connection takes milliseconds, which should not fall inside
+    // a lock that a statement of the batch takes.
     for (size_t i = 0; i < bound.size() && sending; ++i) {
         const Bound& b = bound[i];
-        const QByteArray text = b.text.toUtf8();
+        if (!b.prepare) continue;
+        sending = PQsendPrepare(c, b.name.constData(), b.text.toUtf8().constData(), 0, nullptr) == 1;
+        if (sending) sent.emplace_back(Step::Prepare, i);
+    }
+    for (size_t i = 0; i < bound.size() && sending; ++i) {
+        const Bound& b = bound[i];
         std::vector<const char*> values;
         values.reserve(b.values.size());
         for (const std::optional<QByteArray>& v : b.values) values.push_back(v ? v->constData() : nullptr);
         const int n = int(values.size());
-        if (b.prepare) {
-            sending = PQsendPrepare(c, b.name.constData(), text.constData(), 0, nullptr) == 1;
-            if (sending) sent.emplace_back(Step::Prepare, i);
-        }
-        if (!sending) break;
-        sending = b.name.isEmpty()
-                      ? PQsendQueryParams(c, text.constData(), n, nullptr, values.data(), nullptr, nullptr, 0) == 1
-                      : PQsendQueryPrepared(c, b.name.constData(), n, values.data(), nullptr, nullptr, 0) == 1;
+        sending = b.name.isEmpty() ? PQsendQueryParams(c, b.text.toUtf8().constData(), n, nullptr, values.data(),
+                                                       nullptr, nullptr, 0) == 1
+                                   : PQsendQueryPrepared(c, b.name.constData(), n, values.data(), nullptr, nullptr, 0) == 1;
         if (sending) sent.emplace_back(Step::Run, i);
     }
     if (sending) {
