@@ -250,7 +250,8 @@ int run(const Options& o) {
     const QString typeCode = typeCodeOf(service, u"其他入库"_s);
 
     std::mt19937_64 rng(20261213);
-    constexpr int kWarmUp = 5;
+    // Past the server's first plans of each statement (see bench_writers).
+    constexpr int kWarmUp = 8;
     const QList<Plan> savePlans = plan(o.documents + kWarmUp, o.lines, materialCount, rng);
     const QList<Plan> floorPlans = plan(o.documents + kWarmUp, o.lines, materialCount, rng);
     FloorWriter floor(*db, typeCode, stock);

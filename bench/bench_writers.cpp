@@ -93,7 +93,11 @@ Options parse(const QStringList& args) {
 
 // ---- the workstation ---------------------------------------------------------
 
-constexpr int kWarmUp = 3;
+// Saves before the measured ones: past the server's first plans of each
+// statement (it plans the first five executions one by one, then settles on
+// a plan it keeps), so that a round of eight fresh connections does not
+// measure eight warm-ups where a round of one measures one.
+constexpr int kWarmUp = 8;
 
 // --worker <sqlite file | postgresql database> <day offset> <count> <seed> <materials> <lines>
 int runWorker(const QStringList& a) {
