@@ -38,6 +38,12 @@ namespace {
 
 const QDate kFirstDay(2026, 12, 13);
 
+// Saves before the measured ones: past the server's first plans of each
+// statement (it plans the first five executions one by one, then settles on
+// a plan it keeps), so that a round of eight fresh connections does not
+// measure eight warm-ups where a round of one measures one.
+constexpr int kWarmUp = 8;
+
 struct Options {
     Backend backend = Backend::PostgreSQL;
     int materials = 10000;
@@ -85,19 +91,16 @@ Options parse(const QStringList& args) {
         usage);
     if (o.lines < 1 || o.lines > 200) usage("--lines must be 1..200");
     if (o.materials < o.lines) usage("--materials must be at least --lines");
-    // 3 warm-up receipts per workstation share the day's 999 numbers.
-    if (o.perRound < 8 || o.perRound > 960) usage("--per-round must be 8..960");
+    // The warm-up receipts of every workstation share the day's 999 numbers.
+    const int most = 999 - kWarmUp * *std::max_element(o.counts.begin(), o.counts.end());
+    if (o.perRound < 8 || o.perRound > most)
+        usage(qPrintable(u"--per-round must be 8..%1 with these --counts"_s.arg(most)));
     if (o.rounds < 1 || o.rounds > 10) usage("--rounds must be 1..10");
     return o;
 }
 
 // ---- the workstation ---------------------------------------------------------
 
-// Saves before the measured ones: past the server's first plans of each
-// statement (it plans the first five executions one by one, then settles on
-// a plan it keeps), so that a round of eight fresh connections does not
-// measure eight warm-ups where a round of one measures one.
-constexpr int kWarmUp = 8;
 
 // --worker <sqlite file | postgresql database> <day offset> <count> <seed> <materials> <lines>
 int runWorker(const QStringList& a) {
