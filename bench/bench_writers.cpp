@@ -49,7 +49,7 @@ struct Options {
     int materials = 10000;
     int lines = 20;
     int perRound = 480;
-    int rounds = 3;
+    int rounds = 5;
     QList<int> counts{1, 2, 4, 8}; // workstations per round
 };
 
