@@ -224,7 +224,8 @@ bool waitForOtherSessions(Database& db) {
     if (db.backend() != Backend::PostgreSQL) return true;
     QDeadlineTimer deadline(30000);
     while (count(db, u"SELECT COUNT(*) FROM pg_stat_activity "
-                     u"WHERE datname = current_database() AND pid <> pg_backend_pid()"_s) > 0) {
+                     u"WHERE datname = current_database() AND backend_type = 'client backend' "
+                     u"AND pid <> pg_backend_pid()"_s) > 0) {
         if (deadline.hasExpired()) return false;
         QThread::msleep(10);
     }
