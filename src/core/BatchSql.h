@@ -73,10 +73,11 @@ private:
     qsizetype m_numberedFrom = 0;
 };
 
-// Runs `sql` once per chunk of at most 64 keys, with `{keys}` in the text
+// Runs `sql` once per chunk of at most 64 keys, with each `{keys}` in the text
 // replaced by the chunk's placeholders (padded by repeating the last key, so
 // that IN lists take one of the fixed sizes). `leading` values are bound
-// before the keys of every chunk. `row` is called for each result row.
+// before the keys of every chunk; a text with several `{keys}` gets the
+// chunk's keys once for each. `row` is called for each result row.
 template <typename RowFn>
 void selectByKeys(Database& db, const QString& sql, const QVariantList& leading, const QStringList& keys, RowFn&& row);
 
@@ -92,10 +93,12 @@ void selectByKeys(Database& db, const QString& sql, const QVariantList& leading,
         const int n = std::min<int>(kChunk, keys.size() - start);
         const int padded = paddedSize(n);
         QString text = sql;
+        const qsizetype lists = text.count(QStringLiteral("{keys}"));
         text.replace(QStringLiteral("{keys}"), placeholders(padded));
         Query q(db, text);
         q.bindAll(leading);
-        for (int i = 0; i < padded; ++i) q.bind(keys.at(start + std::min(i, n - 1)));
+        for (qsizetype list = 0; list < lists; ++list)
+            for (int i = 0; i < padded; ++i) q.bind(keys.at(start + std::min(i, n - 1)));
         q.exec();
         while (q.next()) row(q);
     }

@@ -56,21 +56,8 @@ void StockLedger::lockStockRows(const QStringList& materials, QHash<QString, QSt
             if (!q.value(0).isNull())
                 m_locked[q.text(6)].append(Row{q.integer(0), q.num(1), q.num(2), q.num(3), q.num(4), q.text(5)});
         };
-        if (!master) {
-            selectByKeys(db, rows, {m_ctx.organCode()}, keys, row);
-            return;
-        }
-        // The keys stand twice in the statement: once for the rows, once for the master.
-        constexpr int kChunk = 64;
-        for (qsizetype start = 0; start < keys.size(); start += kChunk) {
-            const QStringList chunk = keys.mid(start, kChunk);
-            const int padded = paddedSize(int(chunk.size()));
-            QVariantList paddedKeys;
-            for (int i = 0; i < padded; ++i) paddedKeys << chunk.at(std::min<qsizetype>(i, chunk.size() - 1));
-            Query q(db, QString(withMaster).replace(u"{keys}"_s, placeholders(padded)));
-            q.bind(m_ctx.organCode()).bindAll(paddedKeys).bindAll(paddedKeys).exec();
-            while (q.next()) row(q);
-        }
+        // With the master the keys stand twice: once for the rows, once for the master.
+        selectByKeys(db, master ? withMaster : rows, {m_ctx.organCode()}, keys, row);
     };
     load(sorted, home != nullptr);
     // A material without a row: its creation key, then a second look (another
