@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Database.h"
-
 #include <QStringList>
 
 namespace tarvik {
+
+class Database;
 
 // Verifies the books of a database and lists every violation found:
 // - each stock row agrees with its journal: replaying the journal of the

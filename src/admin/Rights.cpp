@@ -1,5 +1,7 @@
 #include "admin/Rights.h"
 
+#include "core/Database.h"
+
 #include <QSet>
 
 using namespace Qt::StringLiterals;

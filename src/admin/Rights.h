@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/Database.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
 
 namespace tarvik {
+
+class Database;
 
 // One row of the function catalogue Sys_系统功能表. A row that other rows
 // name as their parent is a group ("功能组"); only rows without children

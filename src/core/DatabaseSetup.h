@@ -29,8 +29,4 @@ struct OrganHeading {
 };
 OrganHeading readOrganHeading(Database& db);
 
-// Creates a new SQLite database file with its seed rows and, with `demo`,
-// the demo plant. Refuses to overwrite an existing file.
-Result initDatabaseFile(const QString& path, bool demo, const QString& initialPassword);
-
 } // namespace tarvik

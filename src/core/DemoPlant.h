@@ -11,11 +11,8 @@ struct DemoContext {
     quint32 seed = 1;
 };
 
-// Fills a new database with a small, believable packaging plant: every
-// domain adds its part, in the order their documents depend on each other.
-void seedDemoPlant(DemoContext& demo);
-
-// Each domain's part, in src/<domain>/Demo.cpp.
+// Each domain's part of the demo plant (plant/DemoPlant.h), in
+// src/<domain>/Demo.cpp.
 void seedBasicDemo(DemoContext&);
 void seedWarehouseDemo(DemoContext&);
 void seedPurchasingDemo(DemoContext&);

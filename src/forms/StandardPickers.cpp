@@ -1,5 +1,5 @@
 #include "forms/PickerWindow.h"
-#include "shell/WindowRegistry.h"
+#include "forms/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "core/Session.h"
 #include "forms/FunctionWindow.h"
-#include "shell/WindowRegistry.h"
+#include "forms/WindowRegistry.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -2,6 +2,7 @@
 
 #include "core/Restore.h"
 #include "core/Schema.h"
+#include "plant/DemoPlant.h"
 
 #include <QDir>
 #include <QFileInfo>

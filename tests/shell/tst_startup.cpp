@@ -1,5 +1,6 @@
 #include "core/DatabaseSetup.h"
 #include "core/Text.h"
+#include "plant/DemoPlant.h"
 #include "shell/Startup.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestMain.h"

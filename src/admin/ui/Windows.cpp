@@ -3,7 +3,7 @@
 #include "admin/ui/PasswordWindow.h"
 #include "admin/ui/UserWindow.h"
 #include "admin/ui/WorkflowWindow.h"
-#include "shell/WindowRegistry.h"
+#include "forms/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
 

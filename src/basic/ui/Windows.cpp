@@ -3,7 +3,7 @@
 #include "basic/ui/MaterialWindows.h"
 #include "basic/ui/OrganisationWindows.h"
 #include "basic/ui/PartnerWindows.h"
-#include "shell/WindowRegistry.h"
+#include "forms/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "shell/WindowRegistry.h"
+#include "forms/WindowRegistry.h"
 
 namespace tarvik {
 

@@ -5,7 +5,7 @@
 #include "forms/FunctionWindow.h"
 #include "forms/LookupEdit.h"
 #include "forms/PickerWindow.h"
-#include "shell/WindowRegistry.h"
+#include "forms/WindowRegistry.h"
 #include "support/TestDb.h"
 
 #include <QApplication>
