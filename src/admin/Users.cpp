@@ -1,5 +1,6 @@
 #include "admin/Users.h"
 
+#include "core/FieldCheck.h"
 #include "core/Passwords.h"
 #include "core/Rights.h"
 #include "core/Text.h"
@@ -29,8 +30,7 @@ std::optional<UserRow> ownUser(const AppContext& ctx, const QString& userNo) {
 Result checkDraft(const UserDraft& d) {
     const QString name = d.name.trimmed();
     if (name.isEmpty()) return Result::fail(u"请输入用户的姓名, 然后再进行保存!"_s, u"用户姓名"_s);
-    if (textLength(name) > users::kNameMaxLength)
-        return Result::fail(u"用户姓名最多%1个字，请缩短后再保存!"_s.arg(users::kNameMaxLength), u"用户姓名"_s);
+    if (Result r = checkText(u"Sys_用户信息表"_s, u"用户姓名"_s, name, u"用户姓名"_s); !r) return r;
     if (d.rights.isEmpty())
         return Result::fail(u"请选择该用户可以使用的功能, 然后再进行保存!"_s, u"功能选择"_s);
     QSet<QString> seen;

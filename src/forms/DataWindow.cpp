@@ -2,6 +2,8 @@
 
 #include "core/DbError.h"
 #include "core/Rights.h"
+#include "core/WriteCheck.h"
+#include "forms/FieldEdit.h"
 #include "forms/LookupEdit.h"
 #include "forms/PickerWindow.h"
 #include "forms/RowModel.h"
@@ -146,6 +148,16 @@ bool DataWindow::gate(const QString& right) {
 void DataWindow::guarded(const std::function<void()>& action) {
     try {
         action();
+    } catch (const TextTooLong& e) {
+        // A text no editor limited, refused by the check of every write: a
+        // failure to correct, named by the caption of the column's FieldEdit
+        // in this window when it has one.
+        QString label, focus = e.column();
+        if (auto* edit = qobject_cast<FieldEdit*>(field(e.column()))) {
+            if (edit->table().compare(e.table(), Qt::CaseInsensitive) == 0) label = edit->label();
+            else focus.clear(); // a column of the same name in another table
+        }
+        accept(Result::fail(e.result(label).message(), focus));
     } catch (const DbError& e) {
         ctx().prompts().error(e.message());
     }

@@ -42,7 +42,9 @@ public:
 
     // The rights gate for this window's function; shows the refusal.
     bool gate(const QString& right);
-    // Runs an action; a database error shows the standard error box.
+    // Runs an action; a database error shows the standard error box, a text
+    // refused for its column's width (TextTooLong) shows as a failure to
+    // correct, named by the caption of the column's FieldEdit and focusing it.
     void guarded(const std::function<void()>& action);
     // Shows a failure and focuses its field; true when the result is ok.
     bool accept(const Result& result);

@@ -30,7 +30,7 @@ private:
 
 FieldEdit::FieldEdit(DataWindow* window, const QString& table, const QString& column, const QString& label,
                      QWidget* parent)
-    : QLineEdit(parent), m_width(tarvik::fieldWidth(table, column)) {
+    : QLineEdit(parent), m_width(tarvik::fieldWidth(table, column)), m_table(table), m_label(label) {
     setObjectName(column);
     QPointer<DataWindow> w = window;
     const QString message = tooLongMessage(label, m_width);

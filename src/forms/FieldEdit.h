@@ -15,9 +15,13 @@ public:
     FieldEdit(DataWindow* window, const QString& table, const QString& column, const QString& label,
               QWidget* parent = nullptr);
     int fieldWidth() const { return m_width; }
+    const QString& table() const { return m_table; }
+    const QString& label() const { return m_label; }
 
 private:
     int m_width;
+    QString m_table;
+    QString m_label;
 };
 
 } // namespace tarvik

@@ -113,7 +113,7 @@ private slots:
         QTest::newRow("number of another organisation")
             << u"190001"_s << u"张三"_s << one << u"用户编号必须是机构编号 18 后跟4位数字!"_s << u"机构名称"_s;
         QTest::newRow("name too long") << u"180002"_s << u"一二三四五六七八九十一二三"_s << one
-                                       << u"用户姓名最多12个字，请缩短后再保存!"_s << u"用户姓名"_s;
+                                       << u"“用户姓名”最多只能输入12个字，请修改！"_s << u"用户姓名"_s;
     }
     void newUserRefusals() {
         QFETCH(QString, no);
