@@ -5,16 +5,18 @@
 //
 //   clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -Isrc
 //       tests/fuzz/fuzz_sheet_reader.cpp src/core/sheet/SheetReader.cpp
+//       src/core/sheet/SheetCells.cpp src/core/sheet/XlsProcess.cpp
 //       src/core/sheet/SheetValues.cpp src/core/sheet/ZipArchive.cpp src/core/Text.cpp
 //       $(pkg-config --cflags --libs Qt6Core minizip freexl) -o fuzz_sheet_reader
 //   (one command line)
-//   ./fuzz_sheet_reader -max_len=200000 -timeout=10 -rss_limit_mb=2048 corpus/
+//   ./fuzz_sheet_reader -max_len=200000 -timeout=30 -rss_limit_mb=2048 corpus/
 //
 // Seed the corpus with small .xlsx and .xls files (tests/fixtures/sheet/).
-// The .xls path runs inside libfreexl, whose own faults (it reads a stack
-// buffer out of bounds on some damaged files) stop a sanitizer run early;
-// add -DTARVIK_FUZZ_XLSX_ONLY to fuzz only our .xlsx reader.
-// The same function runs in the unit tests over mutated fixtures.
+// An .xls file is read by the tarvik_xlsread process, which must lie beside
+// the fuzzer (copy it from build/bin); a fault of the .xls library on a
+// damaged file ends that process and comes back as a refusal, outside the
+// sanitizer's sight. Add -DTARVIK_FUZZ_XLSX_ONLY to fuzz only our .xlsx
+// reader, fast. The same function runs in the unit tests over mutated fixtures.
 
 #include "core/sheet/SheetReader.h"
 
@@ -27,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tarvik::SheetLimits limits;
     limits.maxCells = 200'000;
     limits.maxBytes = 32LL * 1024 * 1024;
+    limits.xlsSeconds = 5;
 #ifdef TARVIK_FUZZ_XLSX_ONLY
     if (size >= 4 && data[0] == 0xD0 && data[1] == 0xCF && data[2] == 0x11 && data[3] == 0xE0) return 0;
 #endif

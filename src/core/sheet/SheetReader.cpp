@@ -1,7 +1,9 @@
 #include "core/sheet/SheetReader.h"
 
 #include "core/Text.h"
+#include "core/sheet/SheetCells.h"
 #include "core/sheet/SheetValues.h"
+#include "core/sheet/XlsProcess.h"
 #include "core/sheet/ZipArchive.h"
 
 #include <QDateTime>
@@ -11,8 +13,6 @@
 #include <QHash>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
-
-#include <freexl.h>
 
 #include <optional>
 
@@ -28,85 +28,6 @@ namespace {
 const QByteArray kZipMagic("PK\x03\x04", 4);
 const QByteArray kEmptyZipMagic("PK\x05\x06", 4);
 const QByteArray kOleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-
-// Why a read stops; turned into the message by the caller, who knows the
-// file's name.
-struct Failure {
-    enum Kind { Corrupt, TooLarge, NotSheet, Encrypted, NoSheet } kind;
-    QString detail;
-};
-
-QString messageFor(const Failure& f, const QString& name) {
-    switch (f.kind) {
-    case Failure::TooLarge:
-        return QStringLiteral("文件“%1”太大，无法导入：%2。").arg(name, f.detail);
-    case Failure::NotSheet:
-        return QStringLiteral("文件“%1”不是 Excel 电子表格（.xlsx 或 .xls），无法导入。").arg(name);
-    case Failure::Encrypted:
-        return QStringLiteral("文件“%1”设有密码保护，无法读取。请在 Excel 中取消密码并另存后再导入。").arg(name);
-    case Failure::NoSheet:
-        return QStringLiteral("文件“%1”中没有工作表，没有可导入的数据。").arg(name);
-    case Failure::Corrupt:
-    default:
-        return QStringLiteral("文件“%1”已损坏或格式不正确，无法读取（%2）。").arg(name, f.detail);
-    }
-}
-
-struct Cell {
-    int row;
-    int column;
-    QString text;
-    QVariant value;
-};
-
-// Collects the cells that hold a value and turns them into the rectangle.
-class CellSink {
-public:
-    explicit CellSink(const SheetLimits& limits) : m_limits(limits) {}
-
-    std::optional<Failure> add(int row, int column, QString text, QVariant value) {
-        if (text.isEmpty()) return std::nullopt;
-        if (row >= m_limits.maxRows) return tooManyRows();
-        if (column >= m_limits.maxColumns) return tooManyColumns();
-        if (qint64(m_cells.size()) >= m_limits.maxCells) return tooManyCells();
-        m_lastRow = std::max(m_lastRow, row);
-        m_lastColumn = std::max(m_lastColumn, column);
-        m_cells.append(Cell{row, column, std::move(text), std::move(value)});
-        return std::nullopt;
-    }
-
-    ResultOf<SheetTable> table(const QString& name) {
-        SheetTable t;
-        if (m_cells.isEmpty()) return t;
-        const qint64 rows = qint64(m_lastRow) + 1;
-        const qint64 columns = qint64(m_lastColumn) + 1;
-        if (rows * columns > m_limits.maxCells) return Result::fail(messageFor(*tooManyCells(), name));
-        t.rows = QList<QStringList>(rows, QStringList(columns));
-        t.values = QList<QVariantList>(rows, QVariantList(columns));
-        for (Cell& c : m_cells) {
-            t.rows[c.row][c.column] = std::move(c.text);
-            t.values[c.row][c.column] = std::move(c.value);
-        }
-        m_cells.clear();
-        return t;
-    }
-
-    std::optional<Failure> tooManyRows() const {
-        return Failure{Failure::TooLarge, QStringLiteral("超过 %1 行").arg(m_limits.maxRows)};
-    }
-    std::optional<Failure> tooManyColumns() const {
-        return Failure{Failure::TooLarge, QStringLiteral("超过 %1 列").arg(m_limits.maxColumns)};
-    }
-    std::optional<Failure> tooManyCells() const {
-        return Failure{Failure::TooLarge, QStringLiteral("单元格超过 %1 个").arg(m_limits.maxCells)};
-    }
-
-private:
-    const SheetLimits& m_limits;
-    QList<Cell> m_cells;
-    int m_lastRow = -1;
-    int m_lastColumn = -1;
-};
 
 // ---------------------------------------------------------------- .xlsx
 
@@ -153,23 +74,23 @@ public:
     XlsxReader(const QByteArray& bytes, const SheetLimits& limits)
         : m_zip(bytes), m_limits(limits), m_budget(limits.maxBytes), m_sink(limits) {}
 
-    std::optional<Failure> read();
-    CellSink& sink() { return m_sink; }
+    std::optional<SheetFailure> read();
+    SheetCellSink& sink() { return m_sink; }
 
 private:
-    std::optional<Failure> part(const QString& name, QByteArray* out, bool required);
-    std::optional<Failure> xmlError(const QXmlStreamReader& xml, const QString& part) const;
+    std::optional<SheetFailure> part(const QString& name, QByteArray* out, bool required);
+    std::optional<SheetFailure> xmlError(const QXmlStreamReader& xml, const QString& part) const;
     QHash<QString, QString> relationships(const QString& partName, QHash<QString, QString>* byType,
-                                          std::optional<Failure>* failure);
-    std::optional<Failure> readStyles(const QString& name);
-    std::optional<Failure> readSharedStrings(const QString& name);
-    std::optional<Failure> readSheet(const QString& name);
+                                          std::optional<SheetFailure>* failure);
+    std::optional<SheetFailure> readStyles(const QString& name);
+    std::optional<SheetFailure> readSharedStrings(const QString& name);
+    std::optional<SheetFailure> readSheet(const QString& name);
     QString readRichText(QXmlStreamReader& xml);
 
     ZipArchive m_zip;
     const SheetLimits& m_limits;
     qint64 m_budget;
-    CellSink m_sink;
+    SheetCellSink m_sink;
     bool m_date1904 = false;
     QList<bool> m_dateStyles;
     QStringList m_sharedStrings;
@@ -187,25 +108,25 @@ QString resolveTarget(const QString& base, const QString& target) {
 
 bool isTrue(QStringView v) { return v == u"1" || v == u"true"; }
 
-std::optional<Failure> XlsxReader::part(const QString& name, QByteArray* out, bool required) {
+std::optional<SheetFailure> XlsxReader::part(const QString& name, QByteArray* out, bool required) {
     switch (m_zip.read(name, m_budget, out)) {
     case ZipArchive::ReadStatus::Ok:
         m_budget -= out->size();
         return std::nullopt;
     case ZipArchive::ReadStatus::Missing:
         if (!required) return std::nullopt;
-        return Failure{Failure::Corrupt, QStringLiteral("缺少 %1").arg(name)};
+        return SheetFailure{SheetFailure::Corrupt, QStringLiteral("缺少 %1").arg(name)};
     case ZipArchive::ReadStatus::TooLarge:
-        return Failure{Failure::TooLarge, QStringLiteral("解压后超过 %1 MB").arg(m_limits.maxBytes / (1024 * 1024))};
+        return SheetFailure{SheetFailure::TooLarge, QStringLiteral("解压后超过 %1 MB").arg(m_limits.maxBytes / (1024 * 1024))};
     case ZipArchive::ReadStatus::Corrupt:
     default:
-        return Failure{Failure::Corrupt, QStringLiteral("%1 无法解压").arg(name)};
+        return SheetFailure{SheetFailure::Corrupt, QStringLiteral("%1 无法解压").arg(name)};
     }
 }
 
-std::optional<Failure> XlsxReader::xmlError(const QXmlStreamReader& xml, const QString& part) const {
+std::optional<SheetFailure> XlsxReader::xmlError(const QXmlStreamReader& xml, const QString& part) const {
     if (!xml.hasError()) return std::nullopt;
-    return Failure{Failure::Corrupt, QStringLiteral("%1 第 %2 行内容有误").arg(part).arg(xml.lineNumber())};
+    return SheetFailure{SheetFailure::Corrupt, QStringLiteral("%1 第 %2 行内容有误").arg(part).arg(xml.lineNumber())};
 }
 
 // Parts are UTF-8 or UTF-16 as their declaration says; a part written in
@@ -218,7 +139,7 @@ void setXmlData(QXmlStreamReader& xml, const QByteArray& bytes) {
 }
 
 QHash<QString, QString> XlsxReader::relationships(const QString& partName, QHash<QString, QString>* byType,
-                                                  std::optional<Failure>* failure) {
+                                                  std::optional<SheetFailure>* failure) {
     QHash<QString, QString> byId;
     const QString relsName = directoryOf(partName) + QStringLiteral("_rels/")
                              + partName.mid(directoryOf(partName).size()) + QStringLiteral(".rels");
@@ -241,10 +162,10 @@ QHash<QString, QString> XlsxReader::relationships(const QString& partName, QHash
     return byId;
 }
 
-std::optional<Failure> XlsxReader::read() {
-    if (!m_zip.isOpen()) return Failure{Failure::Corrupt, QStringLiteral("压缩包结构无效")};
+std::optional<SheetFailure> XlsxReader::read() {
+    if (!m_zip.isOpen()) return SheetFailure{SheetFailure::Corrupt, QStringLiteral("压缩包结构无效")};
 
-    std::optional<Failure> failure;
+    std::optional<SheetFailure> failure;
     QHash<QString, QString> rootTypes;
     relationships(QString(), &rootTypes, &failure);
     if (failure) return failure;
@@ -252,7 +173,7 @@ std::optional<Failure> XlsxReader::read() {
 
     QByteArray bytes;
     if ((failure = part(workbookName, &bytes, false))) return failure;
-    if (bytes.isEmpty()) return Failure{Failure::NotSheet, {}};
+    if (bytes.isEmpty()) return SheetFailure{SheetFailure::NotSheet, {}};
 
     QHash<QString, QString> types;
     const QHash<QString, QString> ids = relationships(workbookName, &types, &failure);
@@ -276,14 +197,14 @@ std::optional<Failure> XlsxReader::read() {
         if ((failure = xmlError(xml, workbookName))) return failure;
     }
     bytes.clear();
-    if (!sawSheets) return Failure{Failure::NoSheet, {}};
+    if (!sawSheets) return SheetFailure{SheetFailure::NoSheet, {}};
 
     QString sheetName;
     if (ids.isEmpty())
         sheetName = directoryOf(workbookName) + QStringLiteral("worksheets/sheet1.xml");
     else
         sheetName = ids.value(firstSheetId);
-    if (sheetName.isEmpty()) return Failure{Failure::Corrupt, QStringLiteral("找不到第一张工作表")};
+    if (sheetName.isEmpty()) return SheetFailure{SheetFailure::Corrupt, QStringLiteral("找不到第一张工作表")};
 
     const QString dir = directoryOf(workbookName);
     if ((failure = readStyles(types.value(QStringLiteral("styles"), dir + QStringLiteral("styles.xml")))))
@@ -294,7 +215,7 @@ std::optional<Failure> XlsxReader::read() {
     return readSheet(sheetName);
 }
 
-std::optional<Failure> XlsxReader::readStyles(const QString& name) {
+std::optional<SheetFailure> XlsxReader::readStyles(const QString& name) {
     QByteArray bytes;
     if (auto f = part(name, &bytes, false)) return f;
     if (bytes.isEmpty()) return std::nullopt;
@@ -338,7 +259,7 @@ QString XlsxReader::readRichText(QXmlStreamReader& xml) {
     return unescapeXmlText(text);
 }
 
-std::optional<Failure> XlsxReader::readSharedStrings(const QString& name) {
+std::optional<SheetFailure> XlsxReader::readSharedStrings(const QString& name) {
     QByteArray bytes;
     if (auto f = part(name, &bytes, false)) return f;
     if (bytes.isEmpty()) return std::nullopt;
@@ -352,7 +273,7 @@ std::optional<Failure> XlsxReader::readSharedStrings(const QString& name) {
     return xmlError(xml, name);
 }
 
-std::optional<Failure> XlsxReader::readSheet(const QString& name) {
+std::optional<SheetFailure> XlsxReader::readSheet(const QString& name) {
     QByteArray bytes;
     if (auto f = part(name, &bytes, true)) return f;
     QXmlStreamReader xml;
@@ -409,7 +330,7 @@ std::optional<Failure> XlsxReader::readSheet(const QString& name) {
             bool ok = false;
             const qint64 index = raw.trimmed().toLongLong(&ok);
             if (!ok || index < 0 || index >= m_sharedStrings.size())
-                return Failure{Failure::Corrupt, QStringLiteral("单元格 %1 引用的共享字符串不存在")
+                return SheetFailure{SheetFailure::Corrupt, QStringLiteral("单元格 %1 引用的共享字符串不存在")
                                                      .arg(a.value(QLatin1String("r")).toString())};
             text = m_sharedStrings[index];
             value = text;
@@ -465,88 +386,6 @@ bool isEncryptedPackage(const QByteArray& bytes) {
     return bytes.contains(info) || bytes.contains(package);
 }
 
-std::optional<Failure> readXls(const QString& path, CellSink& sink, const SheetLimits& limits) {
-    const QByteArray file = QFile::encodeName(path);
-    const void* handle = nullptr;
-    const int opened = freexl_open(file.constData(), &handle);
-    struct Closer {
-        const void* h;
-        ~Closer() { if (h) freexl_close(h); }
-    } closer{handle};
-
-    unsigned int password = 0;
-    if (handle && freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK
-        && password == FREEXL_BIFF_OBFUSCATED)
-        return Failure{Failure::Encrypted, {}};
-    switch (opened) {
-    case FREEXL_OK: break;
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return Failure{Failure::TooLarge, QStringLiteral("内存不足")};
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return Failure{Failure::NotSheet, {}};
-    default:
-        return Failure{Failure::Corrupt, QStringLiteral("错误代码 %1").arg(opened)};
-    }
-
-    unsigned int sheets = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
-        return Failure{Failure::NoSheet, {}};
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK)
-        return Failure{Failure::Corrupt, QStringLiteral("第一张工作表无法打开")};
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-        return Failure{Failure::Corrupt, QStringLiteral("工作表尺寸无效")};
-    if (rows > unsigned(limits.maxRows)) return sink.tooManyRows();
-    if (columns > limits.maxColumns) return sink.tooManyColumns();
-
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue cell;
-            if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK)
-                return Failure{Failure::Corrupt, QStringLiteral("第 %1 行第 %2 列无法读取").arg(r + 1).arg(c + 1)};
-            QString text;
-            QVariant value;
-            switch (cell.type) {
-            case FREEXL_CELL_INT:
-                value = double(cell.value.int_value);
-                text = QString::number(cell.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                value = cell.value.double_value;
-                text = sheetNumberText(cell.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                text = cell.value.text_value ? decodeLocalText(QByteArray(cell.value.text_value)) : QString();
-                value = text;
-                break;
-            case FREEXL_CELL_DATE:
-                text = QString::fromLatin1(cell.value.text_value);
-                value = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-                break;
-            case FREEXL_CELL_DATETIME:
-                text = QString::fromLatin1(cell.value.text_value);
-                value = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-                if (value.toDateTime().time() == QTime(0, 0)) {
-                    value = value.toDateTime().date();
-                    text = sheetDateText(value);
-                }
-                break;
-            case FREEXL_CELL_TIME:
-                text = QString::fromLatin1(cell.value.text_value);
-                value = QTime::fromString(text, QStringLiteral("hh:mm:ss"));
-                break;
-            default:
-                continue;
-            }
-            if (!value.isValid()) value = text;
-            if (auto f = sink.add(int(r), int(c), std::move(text), std::move(value))) return f;
-        }
-    }
-    return std::nullopt;
-}
-
 // ---------------------------------------------------------------- dispatch
 
 ResultOf<SheetTable> readBytes(const QByteArray& bytes, const QString& name, const QString& path,
@@ -554,18 +393,21 @@ ResultOf<SheetTable> readBytes(const QByteArray& bytes, const QString& name, con
     if (bytes.isEmpty())
         return Result::fail(QStringLiteral("文件“%1”是空的，没有可导入的数据。").arg(name));
     if (bytes.size() > limits.maxBytes)
-        return Result::fail(messageFor(
-            {Failure::TooLarge, QStringLiteral("超过 %1 MB").arg(limits.maxBytes / (1024 * 1024))}, name));
+        return Result::fail(sheetFailureMessage(
+            {SheetFailure::TooLarge, QStringLiteral("超过 %1 MB").arg(limits.maxBytes / (1024 * 1024))}, name));
 
     if (bytes.startsWith(kZipMagic) || bytes.startsWith(kEmptyZipMagic)) {
         XlsxReader reader(bytes, limits);
-        if (auto f = reader.read()) return Result::fail(messageFor(*f, name));
-        return reader.sink().table(name);
+        if (auto f = reader.read()) return Result::fail(sheetFailureMessage(*f, name));
+        SheetTable table;
+        if (auto f = reader.sink().take(&table)) return Result::fail(sheetFailureMessage(*f, name));
+        return table;
     }
 
     if (bytes.startsWith(kOleMagic)) {
-        if (isEncryptedPackage(bytes)) return Result::fail(messageFor({Failure::Encrypted, {}}, name));
-        // The .xls library reads only from a path.
+        if (isEncryptedPackage(bytes)) return Result::fail(sheetFailureMessage({SheetFailure::Encrypted, {}}, name));
+        // The .xls library reads only from a path, and in a process of its
+        // own (XlsProcess.h).
         QTemporaryFile temp;
         QString xlsPath = path;
         if (xlsPath.isEmpty()) {
@@ -573,12 +415,10 @@ ResultOf<SheetTable> readBytes(const QByteArray& bytes, const QString& name, con
                 return Result::fail(QStringLiteral("无法创建临时文件，读取“%1”失败。").arg(name));
             xlsPath = temp.fileName();
         }
-        CellSink sink(limits);
-        if (auto f = readXls(xlsPath, sink, limits)) return Result::fail(messageFor(*f, name));
-        return sink.table(name);
+        return readXlsInProcess(xlsPath, name, limits);
     }
 
-    return Result::fail(messageFor({Failure::NotSheet, {}}, name));
+    return Result::fail(sheetFailureMessage({SheetFailure::NotSheet, {}}, name));
 }
 
 } // namespace
@@ -590,8 +430,8 @@ ResultOf<SheetTable> readSheet(const QString& path, const SheetLimits& limits) {
         return Result::fail(QStringLiteral("无法打开文件“%1”，请确认文件存在，并且没有被其他程序独占。")
                                 .arg(QDir::toNativeSeparators(path)));
     if (file.size() > limits.maxBytes)
-        return Result::fail(messageFor(
-            {Failure::TooLarge, QStringLiteral("超过 %1 MB").arg(limits.maxBytes / (1024 * 1024))}, name));
+        return Result::fail(sheetFailureMessage(
+            {SheetFailure::TooLarge, QStringLiteral("超过 %1 MB").arg(limits.maxBytes / (1024 * 1024))}, name));
     const QByteArray bytes = file.readAll();
     return readBytes(bytes, name, path, limits);
 }

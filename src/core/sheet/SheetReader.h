@@ -19,6 +19,12 @@ struct SheetLimits {
     qint64 maxCells = 5'000'000;
     // File size, and the sum of the parts inflated from an .xlsx.
     qint64 maxBytes = 256LL * 1024 * 1024;
+    // An .xls file is read by a process of its own (tarvik_xlsread), so that
+    // a fault of the .xls library on a damaged file ends only that process.
+    // It may use this much CPU time, twice as much time on the clock, and
+    // this much address space; beyond that the file is refused.
+    int xlsSeconds = 60;
+    qint64 xlsMemoryBytes = 3LL * 1024 * 1024 * 1024;
 };
 
 // The first worksheet as a rectangle from A1 to the last row and column that
@@ -40,7 +46,9 @@ struct SheetTable {
 
 // Reads the first worksheet of an .xlsx or .xls file. The kind is told by
 // the content (zip or compound document), not by the extension. Every
-// failure carries the message to show.
+// failure carries the message to show. An .xls file is read in a separate
+// process (see SheetLimits): a damaged one that makes it crash or hang is
+// refused like any other damaged file.
 ResultOf<SheetTable> readSheet(const QString& path, const SheetLimits& limits = {});
 
 // The same for a file already in memory; displayName names it in messages.
