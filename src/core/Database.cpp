@@ -1,4 +1,6 @@
 #include "core/Database.h"
+#include "core/PgPipeline.h"
+#include "core/WriteCheck.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -8,9 +10,6 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
-#include <libpq-fe.h>
-
-#include <vector>
 
 namespace tarvik {
 
@@ -34,10 +33,9 @@ bool looksLikeLostConnection(const QSqlError& e) {
            t.contains(QLatin1String("connection to server"));
 }
 
-// Dates and times travel in one fixed text form on both backends, so that
-// SQLite compares them as text in calendar order and PostgreSQL reads them
-// as dates whatever the workstation's locale is.
-QVariant normalise(const QVariant& v, Backend backend) {
+} // namespace
+
+QVariant boundValue(const QVariant& v, Backend backend) {
     switch (v.metaType().id()) {
     case QMetaType::Bool:
         return v.toBool() ? 1 : 0;
@@ -52,51 +50,7 @@ QVariant normalise(const QVariant& v, Backend backend) {
     }
 }
 
-// A bound value in PostgreSQL's text form, as the Qt driver writes it into
-// a statement but without the quoting; std::nullopt for NULL (the driver
-// writes null strings and invalid dates as NULL too).
-std::optional<QByteArray> parameterText(const QVariant& value) {
-    const QVariant v = normalise(value, Backend::PostgreSQL);
-    if (v.isNull()) return std::nullopt;
-    switch (v.metaType().id()) {
-    case QMetaType::QString: {
-        const QString s = v.toString();
-        if (s.isNull()) return std::nullopt;
-        return s.toUtf8();
-    }
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
-    case QMetaType::Int:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-        return QByteArray::number(v.toLongLong());
-    case QMetaType::UInt:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::UShort:
-        return QByteArray::number(v.toULongLong());
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        if (b.isNull()) return std::nullopt;
-        return QByteArrayLiteral("\\x") + b.toHex();
-    }
-    default:
-        return v.toString().toUtf8();
-    }
-}
-
-PGconn* postgresConnection(const QSqlDatabase& h) {
-    if (!h.isOpen() || !h.driver()) return nullptr;
-    const QVariant v = h.driver()->handle();
-    // The driver hands out its connection as a PGconn* (named pg_conn* by the type system).
-    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(v.constData());
-}
+namespace {
 
 QDateTime parseDateTime(const QVariant& v) {
     if (v.isNull()) return {};
@@ -161,7 +115,7 @@ Query::~Query() {
 }
 
 Query& Query::bind(const QVariant& value) {
-    m_values.append(normalise(value, m_db.backend()));
+    m_values.append(boundValue(value, m_db.backend()));
     return *this;
 }
 
@@ -171,6 +125,7 @@ Query& Query::bindAll(const QVariantList& values) {
 }
 
 Query& Query::exec() {
+    checkTextWidths(m_sql, m_values); // an over-long text is refused before anything is sent
     for (int i = 0; i < m_values.size(); ++i) m_query->bindValue(i, m_values.at(i));
     m_db.countStatement();
     m_recordRead = false;
@@ -384,143 +339,27 @@ void Database::rollback() {
 
 std::optional<QString> Database::runAndCommit(const QList<Statement>& statements) {
     if (!isPostgres() || m_depth != 1 || statements.isEmpty()) return std::nullopt;
-    PGconn* c = postgresConnection(handle());
-    if (!c) return std::nullopt;
     // A statement still being read keeps the connection; kept statements
-    // are let go, and what the driver left of the last answer is collected.
+    // are let go before the pipeline takes it.
     for (auto& [sql, p] : m_prepared) {
         if (!p.query->isActive()) continue;
         if (p.inUse) return std::nullopt;
         p.query->finish();
     }
-    while (PQtransactionStatus(c) == PQTRANS_ACTIVE && PQisBusy(c) == 0) {
-        PGresult* r = PQgetResult(c);
-        if (!r) break;
-        PQclear(r);
-    }
-    if (PQtransactionStatus(c) != PQTRANS_INTRANS || PQpipelineStatus(c) != PQ_PIPELINE_OFF) return std::nullopt;
-
-    // Everything is converted before the first byte is sent.
-    constexpr int kMaxParameters = 65535;
-    // Kept per connection: a few dozen shapes of save; the rest go unnamed.
-    constexpr size_t kMaxKept = 64;
-    struct Bound {
-        QString text;       // with $n placeholders
-        QByteArray name;    // the server-side statement; empty: unnamed
-        bool prepare = false;
-        std::vector<std::optional<QByteArray>> values;
-    };
-    std::vector<Bound> bound;
-    bound.reserve(statements.size());
-    for (const Statement& st : statements) {
-        Bound b;
-        int count = 0;
-        b.text = replacePlaceholders(st.sql, [&count](int i) {
-            count = i + 1;
-            return u'$' + QString::number(i + 1);
-        });
-        if (count != st.values.size()) throw DbError(QStringLiteral("语句的占位符与值的个数不符"), st.sql);
-        if (count > kMaxParameters) return std::nullopt;
-        for (const QVariant& v : st.values) b.values.push_back(parameterText(v));
-        const auto kept = m_serverStatements.find(b.text);
-        if (kept != m_serverStatements.end()) {
-            b.name = kept->second;
-        } else if (m_serverStatements.size() < kMaxKept) {
-            b.name = "tarvik_s" + QByteArray::number(++m_serverStatementsNamed);
-            b.prepare = true;
-        }
-        bound.push_back(std::move(b));
-    }
-
-    if (PQenterPipelineMode(c) != 1) return std::nullopt;
-    enum class Step { Prepare, Run, Commit };
-    std::vector<std::pair<Step, size_t>> sent;
-    bool sending = true;
-    // New shapes are parsed ahead of every statement: parsing a large write
-    // on a fresh connection takes milliseconds, which should not fall inside
-    // a lock that a statement of the batch takes.
-    for (size_t i = 0; i < bound.size() && sending; ++i) {
-        const Bound& b = bound[i];
-        if (!b.prepare) continue;
-        sending = PQsendPrepare(c, b.name.constData(), b.text.toUtf8().constData(), 0, nullptr) == 1;
-        if (sending) sent.emplace_back(Step::Prepare, i);
-    }
-    for (size_t i = 0; i < bound.size() && sending; ++i) {
-        const Bound& b = bound[i];
-        std::vector<const char*> values;
-        values.reserve(b.values.size());
-        for (const std::optional<QByteArray>& v : b.values) values.push_back(v ? v->constData() : nullptr);
-        const int n = int(values.size());
-        sending = b.name.isEmpty() ? PQsendQueryParams(c, b.text.toUtf8().constData(), n, nullptr, values.data(),
-                                                       nullptr, nullptr, 0) == 1
-                                   : PQsendQueryPrepared(c, b.name.constData(), n, values.data(), nullptr, nullptr, 0) == 1;
-        if (sending) sent.emplace_back(Step::Run, i);
-    }
-    if (sending) {
-        sending = PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-        if (sending) sent.emplace_back(Step::Commit, 0);
-    }
-    QString error = sending ? QString() : QString::fromUtf8(PQerrorMessage(c)).trimmed();
-    QString failedSql;
-    const bool synced = PQpipelineSync(c) == 1;
-
-    // The answers, one group per step, then the sync point.
-    QString answer;
-    bool committed = false;
-    bool lost = !synced;
-    for (const auto& [step, i] : sent) {
-        bool any = false;
-        while (PGresult* r = PQgetResult(c)) {
-            any = true;
-            const ExecStatusType status = PQresultStatus(r);
-            if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
-                if (error.isEmpty()) {
-                    error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-                    failedSql = step == Step::Commit ? QStringLiteral("COMMIT") : statements.at(qsizetype(i)).sql;
-                }
-            } else if (step == Step::Prepare && status == PGRES_COMMAND_OK) {
-                m_serverStatements.emplace(bound[i].text, bound[i].name);
-            } else if (step == Step::Run && i + 1 == bound.size() && status == PGRES_TUPLES_OK && PQntuples(r) > 0 &&
-                       !PQgetisnull(r, 0, 0)) {
-                answer = QString::fromUtf8(PQgetvalue(r, 0, 0));
-            } else if (step == Step::Commit && status == PGRES_COMMAND_OK) {
-                committed = qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
-            }
-            PQclear(r);
-        }
-        if (!any) {
-            lost = true;
-            break;
-        }
-        if (step != Step::Prepare) ++m_statements;
-    }
-    if (!lost) {
-        PGresult* r = PQgetResult(c);
-        lost = !r || PQresultStatus(r) != PGRES_PIPELINE_SYNC;
-        if (r) PQclear(r);
-    }
-    lost = lost || PQstatus(c) != CONNECTION_OK;
-    if (lost) {
-        // What libpq still holds of a dropped connection, so that it leaves
-        // pipeline mode (the driver's own calls refuse to run in it).
-        for (int i = 0; i < 2 * int(sent.size()) + 2 && PQpipelineStatus(c) != PQ_PIPELINE_OFF; ++i) {
-            if (PGresult* r = PQgetResult(c)) PQclear(r);
-            PQexitPipelineMode(c);
-        }
-    } else {
-        PQexitPipelineMode(c);
-    }
-
-    if (committed && error.isEmpty()) {
+    if (!m_pipeline) m_pipeline = std::make_unique<PgPipeline>();
+    const std::optional<PgPipeline::Outcome> out = m_pipeline->runAndCommit(handle(), statements);
+    if (!out) return std::nullopt;
+    m_statements += out->statementsRun;
+    if (out->committed && out->error.isEmpty()) {
         m_depth = 0;
-        return answer;
+        return out->answer;
     }
     // A failed COMMIT ends the transaction; a failed statement leaves it
     // open and aborted for the caller's rollback.
-    if (!lost && PQtransactionStatus(c) == PQTRANS_IDLE) m_depth = 0;
-    if (error.isEmpty()) error = QStringLiteral("提交没有完成");
-    if (lost) error = QStringLiteral("与数据库的连接已断开：%1").arg(error);
-    throw DbError(error, failedSql, lost);
+    if (out->transactionEnded) m_depth = 0;
+    QString error = out->error.isEmpty() ? QStringLiteral("提交没有完成") : out->error;
+    if (out->lost) error = QStringLiteral("与数据库的连接已断开：%1").arg(error);
+    throw DbError(error, out->failedSql, out->lost);
 }
 
 void Database::lockKey(const QString& key) {

@@ -34,6 +34,13 @@ struct ConnectionSettings {
 };
 
 class Database;
+class PgPipeline;
+
+// A value in the form it is bound in: dates and times travel in one fixed
+// text form on both backends, so that SQLite compares them as text in
+// calendar order and PostgreSQL reads them as dates whatever the
+// workstation's locale is; flags become 0/1.
+QVariant boundValue(const QVariant& value, Backend backend);
 
 // Returns `sql` with each '?' placeholder (outside quoted text and quoted
 // names) replaced by render(i), i counting the placeholders from 0.
@@ -51,8 +58,6 @@ public:
     // Positional values, in the order of the '?' placeholders.
     Query& bind(const QVariant& value);
     Query& bindAll(const QVariantList& values);
-    // A text value that is null when empty.
-    Query& bindText(const QString& value) { return bind(value); }
     Query& bindFlag(bool value) { return bind(value ? 1 : 0); }
 
     // Runs the statement; throws DbError on failure. Returns *this for chaining.
@@ -170,9 +175,8 @@ private:
         bool inUse = false;
     };
     std::unordered_map<QString, Prepared> m_prepared;
-    // Statements runAndCommit prepared on the server, by text.
-    std::unordered_map<QString, QByteArray> m_serverStatements;
-    quint64 m_serverStatementsNamed = 0;
+    // The libpq pipeline of runAndCommit, with the statements it keeps on the server.
+    std::unique_ptr<PgPipeline> m_pipeline;
 
     ConnectionSettings m_settings;
     SqlDialect m_dialect;
