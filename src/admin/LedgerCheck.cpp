@@ -98,22 +98,15 @@ void checkNumbers(Database& db, LedgerReport& report) {
     }
 }
 
-// Documents with lines, and the journal kind their lines post under (empty: no postings).
-struct DocumentKind {
-    QString header, lines, key, quantityColumn, journalKind;
-};
-
-const QList<DocumentKind>& documentKinds() {
-    static const QList<DocumentKind> kinds = {
-        {u"Pur_采购单主表"_s, u"Pur_采购单子表"_s, u"采购单号"_s, QString(), QString()},
-        {u"Lib_入库单主表"_s, u"Lib_入库单子表"_s, u"入库单号"_s, u"入库数量"_s, u"入库单"_s},
-        {u"Lib_出库单主表"_s, u"Lib_出库单子表"_s, u"出库单号"_s, u"出库数量"_s, u"出库单"_s},
-    };
-    return kinds;
-}
-
 void checkDocuments(Database& db, LedgerReport& report) {
-    for (const DocumentKind& d : documentKinds()) {
+    QSet<QString> seen;
+    for (const DocumentKind& kind : documentKinds()) {
+        if (!kind.linesRequired || seen.contains(kind.table)) continue;
+        seen.insert(kind.table);
+        // Tables and columns come from the declared document kinds.
+        const struct {
+            QString header, lines, key, quantityColumn, journalKind;
+        } d{kind.table, kind.lines, kind.column, kind.quantityColumn, kind.journalKind};
         if (!db.tableExists(d.header) || !db.tableExists(d.lines)) continue;
         report.documentsChecked += db.scalar(u"SELECT COUNT(*) FROM "_s + d.header).toInt();
         Query orphanHeaders(db, u"SELECT h."_s + d.key + u" FROM "_s + d.header + u" h WHERE NOT EXISTS (SELECT 1 FROM "_s +

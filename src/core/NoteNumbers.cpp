@@ -4,32 +4,6 @@ using namespace Qt::StringLiterals;
 
 namespace tarvik {
 
-const QList<NoteKind>& noteKinds() {
-    static const QList<NoteKind> kinds = {
-        {u"PN"_s, u"Pro_生产单主表"_s, u"生产单号"_s},
-        {u"PO"_s, u"Pur_采购单主表"_s, u"采购单号"_s},
-        {u"PE"_s, u"Pur_购退单主表"_s, u"购退单号"_s},
-        {u"IL"_s, u"Lib_入库单主表"_s, u"入库单号"_s},
-        {u"OL"_s, u"Lib_出库单主表"_s, u"出库单号"_s},
-        {u"CL"_s, u"Lib_盘点单主表"_s, u"盘点单号"_s},
-        {u"OR"_s, u"Lib_其他出库申请单主表"_s, u"申请编号"_s},
-        {u"PP"_s, u"Pro_领料计划主表"_s, u"计划编号"_s},
-        {u"PD"_s, u"Pro_领料计划主表"_s, u"计划编号"_s},
-        {u"SL"_s, u"Pro_生产送库单主表"_s, u"送库编号"_s},
-        {u"SG"_s, u"Pro_生产送货单主表"_s, u"送货单号"_s},
-        {u"EP"_s, u"Sel_退货单主表"_s, u"退货单号"_s},
-        {u"GM"_s, u"Cas_收款单主表"_s, u"收款单号"_s},
-        {u"PM"_s, u"Cas_付款单主表"_s, u"付款单号"_s},
-    };
-    return kinds;
-}
-
-const NoteKind* noteKind(const QString& prefix) {
-    for (const NoteKind& k : noteKinds())
-        if (k.prefix == prefix) return &k;
-    return nullptr;
-}
-
 QString composeNoteNo(const QString& organCode, const QString& prefix, const QDate& day, int sequence) {
     return organCode + prefix + day.toString(u"yyyyMMdd"_s) + QStringLiteral("%1").arg(sequence, 3, 10, QLatin1Char('0'));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/DocumentKinds.h"
 #include "core/Result.h"
 
 #include <QDate>
@@ -8,16 +9,11 @@
 
 namespace tarvik {
 
-// A kind of document number: its two-letter prefix and the column it is
-// stored in. Tables and columns come only from this fixed list.
-struct NoteKind {
-    QString prefix;
-    QString table;
-    QString column;
-};
-
-const NoteKind* noteKind(const QString& prefix);
-const QList<NoteKind>& noteKinds();
+// A kind of document number is a declared document kind: its prefix, and
+// the table and column the numbers are stored in.
+using NoteKind = DocumentKind;
+inline const NoteKind* noteKind(const QString& prefix) { return documentKind(prefix); }
+inline const QList<NoteKind>& noteKinds() { return documentKinds(); }
 
 // organisation + prefix + yyyymmdd + three-digit sequence
 QString composeNoteNo(const QString& organCode, const QString& prefix, const QDate& day, int sequence);

@@ -17,8 +17,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A document table of the tests' own, numbered like every document table.
-const NoteKind kPlan{u"PD"_s, u"Tst_计划单表"_s, u"计划编号"_s};
-const NoteKind kPreview{u"PP"_s, u"Tst_计划单表"_s, u"计划编号"_s};
+const NoteKind kPlan{.prefix = u"PD"_s, .table = u"Tst_计划单表"_s, .column = u"计划编号"_s};
+const NoteKind kPreview{.prefix = u"PP"_s, .table = u"Tst_计划单表"_s, .column = u"计划编号"_s};
 
 void createPlanTable(Database& db) {
     db.exec(u"CREATE TABLE Tst_计划单表 (计划编号 "_s + db.dialect().numberTextType(15) +
