@@ -12,6 +12,7 @@
 // The figures end the output as "name = value" lines for the runner script.
 
 #include "admin/LedgerCheck.h"
+#include "plant/Modules.h"
 #include "core/Clock.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -286,6 +287,7 @@ int run(const Options& o) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    registerPlantModules();
     if (argc > 1 && std::strcmp(argv[1], "--worker") == 0) return runWorker(app.arguments().mid(1));
     const Options o = parse(app.arguments());
     try {

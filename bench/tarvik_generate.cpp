@@ -11,6 +11,7 @@
 // are checked (exit 1 on violations).
 
 #include "PlantGenerator.h"
+#include "plant/Modules.h"
 #include "PgServer.h"
 
 #include "admin/LedgerCheck.h"
@@ -156,6 +157,7 @@ int run(const Options& o) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    registerPlantModules();
     const Options o = parse(app.arguments());
     try {
         return run(o);

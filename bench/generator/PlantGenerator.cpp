@@ -3,6 +3,7 @@
 
 #include "core/Clock.h"
 #include "core/DatabaseSetup.h"
+#include "core/Dates.h"
 #include "core/DbError.h"
 #include "core/Rounding.h"
 #include "core/Session.h"
@@ -26,7 +27,6 @@ QStringList plantTables() {
 namespace plant {
 namespace {
 
-QDateTime dayStart(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
 // The clock time of the n-th master record's save on the set-up day.
 QTime masterTime(int n) { return QTime(0, 0).addSecs(n); }
@@ -418,21 +418,19 @@ private:
     void receipt(const QDate& day, const PlannedReceipt& p) {
         GoodsReceipt r = p.receipt;
         r.typeName = m_typeNames.value(r.typeCode);
-        const ReceiptKind kind = receiptKindOf(r.typeName);
+        const ReceiptType* type = receiptType(r.typeName);
         const QString no = p.number;
         const QDate date = r.date.isValid() ? r.date : day;
         const double total = r.total();
         OpenOrder* order = nullptr;
-        if (kind == ReceiptKind::Purchase) {
+        if (type && !type->source.isEmpty()) {
             const auto it = m_open.find(r.refNo);
             if (it == m_open.end()) throw DbError(u"采购单 %1 不在未完成的采购单中"_s.arg(r.refNo));
             order = &it->second;
         }
         m_receipts.add({kOrgan, no, dayStart(date), r.refNo, r.partyName, r.partyCode, r.typeCode, r.payment, total,
                         r.storekeeper, kAdminName, r.inspector, r.remark});
-        const bool createsPayable = kind == ReceiptKind::Purchase || kind == ReceiptKind::Other ||
-                                    kind == ReceiptKind::Subcontract;
-        if (r.payment == u"待付"_s && createsPayable)
+        if (r.payment == u"待付"_s && type && type->payable)
             m_payables.add({kOrgan, r.partyCode, no, r.refNo, dayStart(date), total, 0.0, 0, r.typeName});
 
         for (ReceiptLine& l : r.lines) {

@@ -512,16 +512,15 @@ DayPlan DayPlanner::plan(const QDate& day) {
     const int room = kMaxPerDay - others - subcontracts;
     while (arriving.size() > room) m_pending[day.addDays(1)].prepend(arriving.takeLast());
 
-    QList<QPair<ReceiptKind, GoodsReceipt>> receipts;
-    for (const Pending& p : arriving) receipts.append({ReceiptKind::Purchase, purchaseReceipt(day, p)});
-    for (int i = 0; i < others; ++i) receipts.append({ReceiptKind::Other, otherReceipt(day, false, i + 1)});
-    for (int i = 0; i < subcontracts; ++i) receipts.append({ReceiptKind::Subcontract, otherReceipt(day, true, i + 1)});
+    QList<GoodsReceipt> receipts;
+    for (const Pending& p : arriving) receipts.append(purchaseReceipt(day, p));
+    for (int i = 0; i < others; ++i) receipts.append(otherReceipt(day, false, i + 1));
+    for (int i = 0; i < subcontracts; ++i) receipts.append(otherReceipt(day, true, i + 1));
     for (int i = 0; i < receipts.size(); ++i) {
         PlannedReceipt pr;
         pr.number = noteNumber(u"IL"_s, day, i + 1);
         pr.at = QTime(13, 0).addSecs(15 * i);
-        pr.kind = receipts[i].first;
-        pr.receipt = receipts[i].second;
+        pr.receipt = receipts[i];
         d.receipts << pr;
     }
     return d;

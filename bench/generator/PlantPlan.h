@@ -75,7 +75,6 @@ struct PlannedOrder {
 struct PlannedReceipt {
     QString number;
     QTime at;
-    ReceiptKind kind = ReceiptKind::Other;
     GoodsReceipt receipt;
 };
 

@@ -1,6 +1,10 @@
 #include "core/BatchSql.h"
+#include "core/WriteCheck.h"
 
+#include <QHash>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -65,7 +69,15 @@ void insertRows(Database& db, const QString& head, const QString& group, const Q
     });
 }
 
-void WriteBatch::add(const QString& sql, const QVariantList& values) { m_writes.append({sql, values}); }
+void WriteBatch::add(const QString& sql, const QVariantList& values) {
+    // Checked here: on PostgreSQL the writes reach the server joined into
+    // statements of other shapes. A number's mark counts as the number.
+    QList<StandIn> numbers;
+    for (const Numbering& n : std::as_const(m_numberings))
+        numbers.append({n.mark, int(composeNoteNo(n.organ, n.kind.prefix, n.day, 1).size())});
+    checkTextWidths(sql, values, numbers);
+    m_writes.append({sql, values});
+}
 
 void WriteBatch::addRows(const QString& head, const QString& group, const QList<QVariantList>& rows) {
     chunkRows(head, group, rows, [&](const QString& text, const QVariantList& values) { add(text, values); });
@@ -106,22 +118,79 @@ void WriteBatch::run() {
 }
 
 QString WriteBatch::drawNumber(const NoteKind& kind, const QString& organ, const QDate& day) {
+    for (const Numbering& n : std::as_const(m_numberings))
+        if (n.kind.table == kind.table && n.kind.column == kind.column)
+            throw DbError(u"一次保存只能生成一个%1编号"_s.arg(kind.caption));
     // Stands for the number until it is drawn: control characters around a
     // random part, so that no text a user enters can be taken for it.
-    m_numberedFrom = m_writes.size();
-    m_numbering = Numbering{kind, organ, day,
-                            u"\u0001单号"_s + QString::number(QRandomGenerator::global()->generate64(), 36) +
-                                u"\u0001"_s};
-    return m_numbering->mark;
+    if (m_numberings.isEmpty()) m_numberedFrom = m_writes.size();
+    m_numberings.append(Numbering{kind, organ, day,
+                                  u"\u0001单号"_s + QString::number(QRandomGenerator::global()->generate64(), 36) +
+                                      u"\u0001"_s});
+    return m_numberings.last().mark;
 }
 
+QList<const WriteBatch::Numbering*> WriteBatch::lockOrder() const {
+    QList<const Numbering*> order;
+    for (const Numbering& n : m_numberings) order.append(&n);
+    std::sort(order.begin(), order.end(), [](const Numbering* a, const Numbering* b) {
+        return noteLockKey(a->kind, a->organ) < noteLockKey(b->kind, b->organ);
+    });
+    return order;
+}
+
+namespace {
+
+// A text value with the marks of numbers in it, as SQL: "?" when it holds
+// none, the number's sub-select when it is a mark, else the pieces around
+// the marks joined to them.
+QString markedValue(const QString& text, const QStringList& marks, QVariantList& values) {
+    QString sql;
+    qsizetype from = 0;
+    while (true) {
+        qsizetype at = -1;
+        int which = -1;
+        for (int m = 0; m < marks.size(); ++m) {
+            const qsizetype i = text.indexOf(marks.at(m), from);
+            if (i >= 0 && (at < 0 || i < at)) {
+                at = i;
+                which = m;
+            }
+        }
+        if (at < 0) break;
+        if (at > from) {
+            sql += (sql.isEmpty() ? u""_s : u" || "_s) + u"CAST(? AS TEXT)"_s;
+            values.append(text.mid(from, at - from));
+        }
+        sql += (sql.isEmpty() ? u""_s : u" || "_s) + u"(SELECT no FROM note_no"_s + QString::number(which) + u")"_s;
+        from = at + marks.at(which).size();
+    }
+    if (sql.isEmpty()) {
+        values.append(text);
+        return u"?"_s;
+    }
+    if (from < text.size()) {
+        sql += u" || CAST(? AS TEXT)"_s;
+        values.append(text.mid(from));
+    }
+    return u"("_s + sql + u")"_s;
+}
+
+} // namespace
+
 std::optional<Database::Statement> WriteBatch::numberedStatement() const {
-    // WITH note_no AS (the number), w0 AS (write), ... SELECT no FROM note_no;
-    // a value holding the mark becomes the number, or text around it.
+    // WITH note_no0 AS (a number), …, w0 AS (write), … SELECT the numbers;
+    // a value holding a mark becomes the number, or text around it.
     Database::Statement st;
-    st.sql = u"WITH note_no AS ("_s + nextNoteNoSql(m_numbering->kind) + u")"_s;
-    st.values = nextNoteSqlValues(m_numbering->kind, m_numbering->organ, m_numbering->day);
-    const QString& mark = m_numbering->mark;
+    QStringList marks, answer;
+    for (int i = 0; i < m_numberings.size(); ++i) {
+        const Numbering& n = m_numberings.at(i);
+        st.sql += (i == 0 ? u"WITH note_no"_s : u", note_no"_s) + QString::number(i) + u" AS ("_s +
+                  nextNoteNoSql(n.kind) + u")"_s;
+        st.values += nextNoteSqlValues(n.kind, n.organ, n.day);
+        marks << n.mark;
+        answer << u"(SELECT no FROM note_no"_s + QString::number(i) + u")"_s;
+    }
     for (qsizetype w = m_numberedFrom; w < m_writes.size(); ++w) {
         const Write& write = m_writes.at(w);
         const QString sql = replacePlaceholders(write.sql, [&](int i) {
@@ -130,64 +199,78 @@ std::optional<Database::Statement> WriteBatch::numberedStatement() const {
                 st.values.append(v);
                 return u"?"_s;
             }
-            const QString text = v.toString();
-            const qsizetype at = text.indexOf(mark);
-            if (at < 0) {
-                st.values.append(v);
-                return u"?"_s;
-            }
-            if (text.size() == mark.size()) return u"(SELECT no FROM note_no)"_s;
-            st.values.append(text.left(at));
-            st.values.append(text.mid(at + mark.size()));
-            return u"(CAST(? AS TEXT) || (SELECT no FROM note_no) || CAST(? AS TEXT))"_s;
+            return markedValue(v.toString(), marks, st.values);
         });
         st.sql += u", w"_s + QString::number(w - m_numberedFrom) + u" AS ("_s + sql + u")"_s;
     }
-    st.sql += u" SELECT no FROM note_no"_s;
+    st.sql += u" SELECT "_s + answer.join(u" || ' ' || "_s);
     if (st.values.size() > kMaxValues) return std::nullopt;
     return st;
 }
 
 ResultOf<QString> WriteBatch::commitNumbered(Transaction& tx) {
-    if (!m_numbering) throw DbError(u"保存的单据没有要生成的单据编号"_s);
-    const Numbering n = *m_numbering;
+    const ResultOf<QStringList> numbers = commitNumbers(tx);
+    if (!numbers) return numbers.status();
+    return numbers.value().value(0);
+}
+
+ResultOf<QStringList> WriteBatch::commitNumbers(Transaction& tx) {
+    if (m_numberings.isEmpty()) throw DbError(u"保存的单据没有要生成的单据编号"_s);
+    const QList<const Numbering*> order = lockOrder();
+    // The refusal of the first number that cannot be drawn, read the usual way.
+    const auto refusal = [&]() -> std::optional<Result> {
+        for (const Numbering* n : order)
+            if (const ResultOf<QString> usual = nextNoteNo(m_db, n->organ, n->kind, n->day); !usual)
+                return usual.status();
+        return std::nullopt;
+    };
     if (m_db.isPostgres() && m_db.transactionDepth() == 1) {
         if (const std::optional<Database::Statement> writes = numberedStatement()) {
-            // The writes without the number first, then the lock and the rest.
+            // The writes without a number first, then the locks and the rest.
             QList<Database::Statement> statements = statementsOf(0, m_numberedFrom);
-            statements.append({m_db.dialect().lockKeyStatement(), {noteLockKey(n.kind, n.organ)}});
+            for (const Numbering* n : order)
+                statements.append({m_db.dialect().lockKeyStatement(), {noteLockKey(n->kind, n->organ)}});
             statements.append(*writes);
             try {
-                if (const std::optional<QString> no = m_db.runAndCommit(statements)) {
+                if (const std::optional<QString> answer = m_db.runAndCommit(statements)) {
                     tx.committedWithWrites();
                     m_writes.clear();
+                    m_numberings.clear();
                     m_numberedFrom = 0;
-                    return *no;
+                    return answer->split(u' ');
                 }
             } catch (const DbError& e) {
                 if (e.connectionLost()) throw;
                 tx.rollback();
                 // Nothing was written; a number that could not be drawn is
                 // refused with the usual message.
-                if (const ResultOf<QString> usual = nextNoteNo(m_db, n.organ, n.kind, n.day); !usual)
-                    return usual.status();
+                if (const std::optional<Result> refused = refusal()) return *refused;
                 throw;
             }
         }
     }
-    const ResultOf<QString> no = nextNoteNo(m_db, n.organ, n.kind, n.day);
-    if (!no) {
-        tx.rollback();
-        return no.status();
+    QHash<QString, QString> drawn; // mark -> number
+    for (const Numbering* n : order) {
+        const ResultOf<QString> no = nextNoteNo(m_db, n->organ, n->kind, n->day);
+        if (!no) {
+            tx.rollback();
+            return no.status();
+        }
+        drawn.insert(n->mark, no.value());
     }
-    const QString& mark = n.mark;
     for (Write& w : m_writes)
-        for (QVariant& v : w.values)
-            if (v.metaType().id() == QMetaType::QString && v.toString().contains(mark))
-                v = v.toString().replace(mark, no.value());
+        for (QVariant& v : w.values) {
+            if (v.metaType().id() != QMetaType::QString || !v.toString().contains(u'\u0001')) continue;
+            QString text = v.toString();
+            for (auto it = drawn.cbegin(); it != drawn.cend(); ++it) text.replace(it.key(), it.value());
+            v = text;
+        }
+    QStringList numbers;
+    for (const Numbering& n : std::as_const(m_numberings)) numbers << drawn.value(n.mark);
     run();
+    m_numberings.clear();
     tx.commit();
-    return no.value();
+    return numbers;
 }
 
 } // namespace tarvik

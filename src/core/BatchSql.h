@@ -39,16 +39,21 @@ public:
     // A new document number of `kind` for `organ` on `day`, drawn when
     // commitNumbered() runs. Until then the returned text stands for it:
     // every value that is that text, or contains it, gets the number. Writes
-    // added before this call carry no number and go ahead of the numbering
-    // lock.
+    // added before the first such call carry no number and go ahead of the
+    // numbering locks. A save may draw numbers of several kinds (a delivery
+    // with its issue note); each kind at most once.
     QString drawNumber(const NoteKind& kind, const QString& organ, const QDate& day);
-    // Draws the number, runs the writes and commits `tx`, the save's own
-    // transaction; returns the number. On PostgreSQL, in an outermost
-    // transaction, the numbering lock, the number, the writes and the commit
-    // go to the server at once, so that the lock is held only while the
-    // server writes and commits. Elsewhere the number is drawn by
-    // nextNoteNo. When no number can be drawn (999 used today) the save
-    // fails with nextNoteNo's message and nothing is written.
+    // Draws the numbers, runs the writes and commits `tx`, the save's own
+    // transaction; returns the numbers in the order they were asked for. The
+    // numbering locks are taken in one fixed order (by kind), whatever that
+    // order, so that two saves never wait for each other's numbers. On
+    // PostgreSQL, in an outermost transaction, the locks, the numbers, the
+    // writes and the commit go to the server at once, so that the locks are
+    // held only while the server writes and commits. Elsewhere the numbers
+    // are drawn by nextNoteNo. When a number cannot be drawn (999 used
+    // today) the save fails with nextNoteNo's message and nothing is written.
+    ResultOf<QStringList> commitNumbers(Transaction& tx);
+    // The same for a save that draws one number.
     ResultOf<QString> commitNumbered(Transaction& tx);
 
 private:
@@ -64,12 +69,14 @@ private:
     };
     // Writes [from, to) as few statements (PostgreSQL).
     QList<Database::Statement> statementsOf(qsizetype from, qsizetype to) const;
-    // The writes from m_numberedFrom as one statement that draws the number
-    // and answers it.
+    // The writes from m_numberedFrom as one statement that draws the numbers
+    // and answers them, separated by spaces, in the order they were asked for.
     std::optional<Database::Statement> numberedStatement() const;
+    // The numberings in the order their locks are taken.
+    QList<const Numbering*> lockOrder() const;
     Database& m_db;
     QList<Write> m_writes;
-    std::optional<Numbering> m_numbering;
+    QList<Numbering> m_numberings;
     qsizetype m_numberedFrom = 0;
 };
 

@@ -1,8 +1,8 @@
 #include "finance/OpenItems.h"
 
 #include "core/BatchSql.h"
-
 #include "core/Database.h"
+#include "core/Dates.h"
 #include "core/Rounding.h"
 
 using namespace Qt::StringLiterals;
@@ -11,7 +11,6 @@ namespace tarvik {
 
 namespace {
 
-QDateTime dayStart(const QDate& d) { return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime(); }
 
 // The two ledgers differ only in these names; all of them are fixed text.
 struct Ledger {
@@ -113,6 +112,23 @@ qint64 addPayable(const AppContext& ctx, const PayableItem& item) {
 
 void addPayable(const AppContext& ctx, const PayableItem& item, WriteBatch& batch) {
     batch.add(kPayableInsert, payableValues(ctx, item));
+}
+
+namespace {
+
+class OpenItemLedger : public PartyLedger {
+public:
+    explicit OpenItemLedger(const AppContext& ctx) : m_ctx(ctx) {}
+    void addPayable(const PayableItem& item, WriteBatch& batch) override { tarvik::addPayable(m_ctx, item, batch); }
+
+private:
+    const AppContext& m_ctx;
+};
+
+} // namespace
+
+void registerFinanceModule() {
+    registerPartyLedger([](const AppContext& ctx) { return std::make_unique<OpenItemLedger>(ctx); });
 }
 
 qint64 addReceivable(const AppContext& ctx, const ReceivableItem& item) {

@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 #include "core/Session.h"
+#include "warehouse/PartyLedger.h"
 
 #include <QDate>
 #include <QList>
@@ -11,16 +12,9 @@ namespace tarvik {
 
 class WriteBatch;
 
-// One payable item (a row of Cas_应付款信息表) as a goods receipt creates it.
-// 已付金额 starts at 0 and 完成标志 at 0; the caller gives the rest.
-struct PayableItem {
-    QString providerNo;  // 供应商编号: the receipt's delivering unit
-    QString receiptNo;   // 入库单号: the goods receipt number
-    QString refNo;       // 对应单号: the document the receipt refers to (e.g. the purchase order)
-    QDate date;          // 日期: the receipt date
-    double amount = 0;   // 单据金额
-    QString remark;      // 备注: the receipt's movement type name ("采购入库", …)
-};
+// One payable item (a row of Cas_应付款信息表) as a goods receipt creates it
+// is a PayableItem (warehouse/PartyLedger.h): 已付金额 starts at 0 and
+// 完成标志 at 0; the caller gives the rest.
 
 // One receivable item (a row of Cas_应收款信息表) as a delivery note, a
 // customer return or a goods issue creates it. 已收金额 starts at 0 and
@@ -75,6 +69,9 @@ int removeReceivablesOf(const AppContext& ctx, const QString& documentNo);
 // once at the end of the receipt or payment save.
 Result settleReceivable(const AppContext& ctx, qint64 id, double amount);
 Result settlePayable(const AppContext& ctx, qint64 id, double amount);
+
+// The open items as the stock documents add them (registered at start-up).
+void registerFinanceModule();
 
 // Marks complete every open item of the organisation whose amount is covered:
 // 单据金额 and 已收金额 (已付金额) equal after both are rounded to 2 decimals.

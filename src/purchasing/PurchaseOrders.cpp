@@ -1,9 +1,9 @@
 #include "purchasing/PurchaseOrders.h"
 
 #include "core/BatchSql.h"
-
 #include "core/CnDigits.h"
 #include "core/Database.h"
+#include "core/Dates.h"
 #include "core/FieldCheck.h"
 #include "core/NoteNumbers.h"
 #include "core/Rights.h"
@@ -26,7 +26,6 @@ namespace {
 const QString kHeader = u"Pur_采购单主表"_s;
 const QString kLines = u"Pur_采购单子表"_s;
 
-QDateTime dayStart(const QDate& d) { return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime(); }
 
 QString goneMessage() { return u"该采购单已不存在, 请重新查询!"_s; }
 QString completedMessage() { return u"该采购单采购的物料已完成, 不能再修改该采购单!"_s; }
@@ -432,7 +431,8 @@ PurchaseOrderRows PurchaseOrderService::list(const QStringList& columns, const P
 
     Query q(m_ctx.db(), sql);
     q.bindAll(values).exec();
-    PurchaseOrderRows out{columns, {}};
+    PurchaseOrderRows out;
+    out.columns = columns;
     while (q.next()) {
         QVariantList row;
         for (int i = 0; i < columns.size(); ++i) {

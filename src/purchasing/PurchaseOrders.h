@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 #include "core/Session.h"
+#include "core/report/DataSet.h"
 #include "core/report/Renderer.h"
 
 #include <QDate>
@@ -68,10 +69,7 @@ struct PurchaseOrderFilter {
 };
 
 // Rows for a list window: the column names and the values.
-struct PurchaseOrderRows {
-    QStringList columns;
-    QList<QVariantList> rows;
-};
+using PurchaseOrderRows = DataSet;
 
 // Purchase orders: entry, modification, deletion, forced completion, the
 // approval and the lists, keeping the stock on order (在途库存) of every

@@ -3,6 +3,8 @@
 #include "admin/LedgerCheck.h"
 #include "core/DatabaseSetup.h"
 #include "core/Settings.h"
+#include "plant/DemoPlant.h"
+#include "plant/Modules.h"
 #include "shell/ConnectDialog.h"
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
@@ -157,6 +159,7 @@ private:
 } // namespace
 
 int runApplication(int argc, char** argv) {
+    registerPlantModules();
     if (isConsoleMode(argc, argv)) return runConsole(argc, argv);
 
     QApplication app(argc, argv);

@@ -41,11 +41,11 @@ void seedReceiptsDemo(DemoContext& demo) {
     GoodsReceiptService s(ctx);
     const QDate today = ctx.today();
 
-    const QStringList orders = firstOf(
-        db, u"SELECT 采购单号 FROM Pur_采购单主表 WHERE 机构编号 = ? AND 通过标志 = 1 AND 完成标志 = 0 ORDER BY 采购单号"_s,
-        organ);
-    for (int i = 0; i < orders.size() && i < 2; ++i) {
-        ResultOf<GoodsReceipt> r = s.fromPurchaseOrder(orders[i]);
+    // The open orders the purchase receipt offers, in number order.
+    const ReceiptType& purchase = *receiptType(u"采购入库"_s);
+    const ReceiptRows orders = s.sources(purchase, {});
+    for (int i = 0; i < orders.rows.size() && i < 2; ++i) {
+        ResultOf<GoodsReceipt> r = s.fromSource(purchase, orders.rows[i].value(0).toString());
         if (!r) continue;
         GoodsReceipt receipt = r.value();
         receipt.typeCode = u"101"_s;

@@ -3,6 +3,8 @@
 #include "core/Result.h"
 #include "core/Session.h"
 #include "core/report/Renderer.h"
+#include "warehouse/ReceiptTypes.h"
+#include "warehouse/SourceDocuments.h"
 
 #include <QDate>
 #include <QList>
@@ -12,20 +14,6 @@
 #include <optional>
 
 namespace tarvik {
-
-// The receipt types the entry window acts on, by the name it shows.
-enum class ReceiptKind {
-    Production,    // 生产入库: goods sent from production (send-to-warehouse note)
-    Outsourced,    // 委外入库: an outsourced production order comes back
-    Purchase,      // 采购入库: against a purchase order
-    PurchaseReturn,// 购退入库: goods go back to the provider (negative receipt)
-    Other,         // 其他入库
-    Subcontract,   // 外协入库
-    SemiFinished,  // 半成品入库
-    Unknown,
-};
-
-ReceiptKind receiptKindOf(const QString& typeName);
 
 // One line of a receipt note as the entry window holds it.
 struct ReceiptLine {
@@ -63,15 +51,11 @@ struct GoodsReceipt {
     QList<ReceiptLine> lines;
 
     // The "金额合计：" value: the lines' amounts, or their processing fees
-    // for an outsourced receipt, rounded to 2 decimals.
+    // for a type whose total is the fees (委外入库), rounded to 2 decimals.
     double total() const;
 };
 
-// Rows for a list: column names and values.
-struct ReceiptRows {
-    QStringList columns;
-    QList<QVariantList> rows;
-};
+using ReceiptRows = DocumentRows;
 
 // The receipt query's criteria: a text searched in one fixed column, and a
 // date range (both ends inclusive).
@@ -82,9 +66,10 @@ struct ReceiptFilter {
 };
 
 // Goods receipt notes: entry with every receipt type, the source documents a
-// receipt is filled from, the query, display and print. A save is one
-// transaction: every check first, then the number, header, payable, lines
-// with their postings and source-document updates, and the log line.
+// receipt is filled from (offered by the modules that own them), the query,
+// display and print. A save runs through the posting runner: the source is
+// locked and checked by its module, the stock rows locked, the lines posted,
+// then the number with header, lines, journal, payable and log line.
 class GoodsReceiptService {
 public:
     explicit GoodsReceiptService(const AppContext& ctx) : m_ctx(ctx) {}
@@ -100,29 +85,18 @@ public:
     QString typeName(const QString& code) const;
     QString previewNumber(const QDate& day) const;
 
-    // Whether the documents a receipt of this kind is taken from exist in
-    // this database yet; when not, sourceMissingMessage says so.
-    bool sourceAvailable(ReceiptKind kind) const;
-    static QString sourceMissingMessage(ReceiptKind kind);
-
-    // The source documents offered by the pickers, narrowed by a text.
-    ReceiptRows purchaseOrders(const QString& materialText) const; // approved, not complete
-    ReceiptRows sendNotes(const QString& customerText) const;      // not yet received
-    ReceiptRows purchaseReturns(const QString& materialText) const; // approved, goods not yet out
-    ReceiptRows outsourcedOrders(const QString& text) const;       // approved, outsourced, open
-
+    // Whether a module offers the source documents of this type; when not,
+    // the type's noSourceMessage says so.
+    bool sourceAvailable(const ReceiptType& type) const;
+    // The source documents of a type offered by its picker, narrowed by a text.
+    ReceiptRows sources(const ReceiptType& type, const QString& text) const;
     // A receipt filled from a chosen source document (header fields, lines).
-    ResultOf<GoodsReceipt> fromPurchaseOrder(const QString& number) const;
-    ResultOf<GoodsReceipt> fromSendNote(const QString& number) const;
-    ResultOf<GoodsReceipt> fromPurchaseReturn(const QString& number) const;
-    ResultOf<GoodsReceipt> fromOutsourcedOrder(const QString& number) const;
+    ResultOf<GoodsReceipt> fromSource(const ReceiptType& type, const QString& number) const;
 
     // A line for a material chosen in the material picker.
     std::optional<ReceiptLine> materialLine(const QString& material) const;
     // The provider code of a name typed into "交库单位："; nullopt when unknown.
     std::optional<QString> providerByName(const QString& name) const;
-    // Whether a type's payment mode is fixed to "即结" when the type is left.
-    static bool settlesAtOnce(ReceiptKind kind);
 
     // Stores a new receipt under a number drawn inside the save; returns it.
     ResultOf<QString> save(const GoodsReceipt& receipt);
@@ -136,7 +110,7 @@ public:
     ResultOf<RenderedReport> print(const QString& function, const QString& number, bool withAmounts) const;
 
 private:
-    Result check(const GoodsReceipt& r, ReceiptKind kind) const;
+    Result check(const GoodsReceipt& r, const ReceiptType& type) const;
 
     const AppContext& m_ctx;
 };

@@ -2,6 +2,7 @@
 
 #include "core/BatchSql.h"
 #include "core/Database.h"
+#include "core/Dates.h"
 #include "core/Rounding.h"
 
 #include <utility>
@@ -12,7 +13,6 @@ namespace tarvik {
 
 namespace {
 
-QDateTime dayStart(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
 // Average cost after a posting: value / quantity, unless the quantity is zero
 // at 3 decimals (float noise such as 0.1 + 0.2 - 0.3 counts as zero).
@@ -41,27 +41,39 @@ void StockLedger::lockStockRows(const QStringList& materials, QHash<QString, QSt
     QStringList sorted = materials;
     sorted.sort();
     sorted.removeDuplicates();
-    const QString rows = kRowColumns + u"WHERE 机构编号 = ? AND 物料编号 IN ({keys}) ORDER BY 物料编号, 序号"_s +
-                         db.dialect().forUpdate();
+    // On PostgreSQL the statement first takes the creation key of every
+    // material, in material order, and then the rows: whoever locks stock
+    // rows holds their keys first, so a save that finds a row missing (and
+    // takes its key) and one that finds it there never lock in opposite order.
+    const bool keys = db.isPostgres();
+    const QString rows = kRowColumns + u"WHERE 机构编号 = ?"_s +
+                         (keys ? u" AND (SELECT COUNT(pg_advisory_xact_lock(hashtext(k))) FROM (SELECT 'stock:' || "
+                                 u"CAST(? AS TEXT) || ':' || m AS k FROM unnest(CAST(ARRAY[{keys}] AS TEXT[])) AS u(m) "
+                                 u"ORDER BY 1) AS creation) >= 0"_s
+                              : QString()) +
+                         u" AND 物料编号 IN ({keys}) ORDER BY 物料编号, 序号"_s + db.dialect().forUpdate();
     // With the master: the locked rows (in material order) joined to the
     // master records, so that one round trip checks and locks.
     const QString withMaster = u"WITH s AS ("_s + rows +
                                u") SELECT s.序号, s.实有库存, s.库存成本, s.平均成本, s.在途库存, s.仓库编号, "
                                u"m.物料编号, m.仓库编号 FROM Bas_物料信息表 m LEFT JOIN s ON s.物料编号 = m.物料编号 "
                                u"WHERE m.物料编号 IN ({keys}) ORDER BY m.物料编号, s.序号"_s;
-    auto load = [&](const QStringList& keys, bool master) {
-        for (const QString& m : keys) m_locked.insert(m, {});
+    auto load = [&](const QStringList& materials, bool master) {
+        for (const QString& m : materials) m_locked.insert(m, {});
         const auto row = [&](Query& q) {
             if (master) home->insert(q.text(6), q.text(7));
             if (!q.value(0).isNull())
                 m_locked[q.text(6)].append(Row{q.integer(0), q.num(1), q.num(2), q.num(3), q.num(4), q.text(5)});
         };
-        // With the master the keys stand twice: once for the rows, once for the master.
-        selectByKeys(db, master ? withMaster : rows, {m_ctx.organCode()}, keys, row);
+        // The organisation stands before every key list: once for the rows,
+        // once more for the creation keys.
+        QVariantList leading{m_ctx.organCode()};
+        if (keys) leading << m_ctx.organCode();
+        selectByKeys(db, master ? withMaster : rows, leading, materials, row);
     };
     load(sorted, home != nullptr);
-    // A material without a row: its creation key, then a second look (another
-    // workstation may have created the row before the key was ours).
+    // A material without a row: a second look, with its creation key held
+    // (another workstation may have created the row before the key was ours).
     // A material the master does not hold is not locked at all.
     QStringList missing;
     for (const QString& m : sorted) {
@@ -71,8 +83,8 @@ void StockLedger::lockStockRows(const QStringList& materials, QHash<QString, QSt
             missing << m;
     }
     if (missing.isEmpty()) return;
-    for (const QString& m : missing) db.lockKey(u"stock:"_s + m_ctx.organCode() + u":"_s + m);
-    if (db.dialect().isPostgres()) load(missing, false);
+    if (!keys) return; // SQLite: the write transaction holds the whole database
+    load(missing, false);
 }
 
 void StockLedger::remember(const QString& material, const Row& row) {
@@ -210,8 +222,9 @@ StockBalance StockLedger::postReceipt(const StockMove& move, const std::optional
                                       bool rowInLineWarehouse, int averageDecimals) {
     Database& db = m_ctx.db();
     std::optional<Row> row = lockRow(move);
-    if (!row) {
-        // Two workstations must not both create the row of one material.
+    if (!row && !m_locked.contains(move.material)) {
+        // Two workstations must not both create the row of one material
+        // (lockMaterials took the key already).
         db.lockKey(u"stock:"_s + m_ctx.organCode() + u":"_s + move.material);
         row = lockRow(move);
     }

@@ -9,26 +9,20 @@
 // day is 2026-12-13 plus TARVIK_WS_DAY days (numbers are drawn per day).
 
 #include "admin/LedgerCheck.h"
-#include "core/Clock.h"
 #include "core/Database.h"
 #include "core/DbError.h"
-#include "core/Session.h"
-#include "core/Settings.h"
-#include "core/SilentPrompts.h"
-#include "support/TestDb.h"
+#include "support/TestMain.h"
+#include "support/Workstation.h"
 #include "warehouse/GoodsReceipts.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFont>
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -117,42 +111,17 @@ int purchasesBy(int n) {
 
 int runWorkstation(const QStringList& args) {
     // args: --post n backend connection...
-    auto usage = [] {
+    bool ok = false;
+    const int n = args.value(1).toInt(&ok);
+    const std::optional<ConnectionSettings> c = connectionFromArgs(args, 2);
+    if (!ok || n < 0 || !c) {
         std::fprintf(stderr, "usage: --post <n> sqlite <file> | --post <n> postgresql <host> <port> <user> <database>\n");
         return 2;
-    };
-    if (args.size() < 4) return usage();
-    bool ok = false;
-    const int n = args[1].toInt(&ok);
-    if (!ok || n < 0) return usage();
-    ConnectionSettings c;
-    if (args[2] == u"sqlite"_s) {
-        c.backend = Backend::SQLite;
-        c.sqliteFile = args[3];
-    } else if (args[2] == u"postgresql"_s && args.size() >= 7) {
-        c.backend = Backend::PostgreSQL;
-        c.host = args[3];
-        c.port = args[4].toInt();
-        c.user = args[5];
-        c.databaseName = args[6];
-        c.password = qEnvironmentVariable("TARVIK_PG_PASSWORD");
-    } else {
-        return usage();
     }
-
     try {
-        std::unique_ptr<Database> db = Database::open(c);
         const QDate day = QDate(2026, 12, 13).addDays(qEnvironmentVariableIntValue("TARVIK_WS_DAY"));
-        FixedClock clock(QDateTime(day, QTime(10, 0)));
-        Session session;
-        session.userNo = u"180001"_s;
-        session.userName = u"管理员"_s;
-        session.organCode = u"18"_s;
-        session.loginDate = day;
-        SilentPrompts prompts;
-        Settings settings;
-        AppContext ctx(*db, session, clock, prompts, settings);
-        GoodsReceiptService service(ctx);
+        Workstation ws(*c, day);
+        GoodsReceiptService service(ws.ctx());
         for (int i = 0; i < n; ++i) {
             const ResultOf<QString> no = service.save(nthReceipt(i, day));
             if (!no) {
@@ -195,12 +164,7 @@ void seed(Database& db) {
 }
 
 QStringList workstationArgs(const ConnectionSettings& c, int n) {
-    QStringList a{u"--post"_s, QString::number(n)};
-    if (c.backend == Backend::SQLite)
-        a << u"sqlite"_s << c.sqliteFile;
-    else
-        a << u"postgresql"_s << c.host << QString::number(c.port) << c.user << c.databaseName;
-    return a;
+    return QStringList{u"--post"_s, QString::number(n)} + connectionArgs(c);
 }
 
 void startWorkstation(QProcess& p, const ConnectionSettings& c, int n, int day) {
@@ -359,24 +323,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    // A workstation started by the tests: no window system, no test run.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--post") == 0) {
-            QCoreApplication app(argc, argv);
-            const QStringList args = QCoreApplication::arguments().mid(i);
-            return runWorkstation(args);
-        }
-    }
-    QApplication app(argc, argv);
-    app.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
-    if (!testBackendAvailable()) {
-        std::printf("SKIP: no PostgreSQL server for this run (TARVIK_PG_PORT unset)\n");
-        return 0;
-    }
-    TestWorkstations tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
-
+// A workstation started by the tests: no window system, no test run.
+TARVIK_TEST_CHILD_MODE("--post", runWorkstation)
+TARVIK_TEST_MAIN(TestWorkstations)
 #include "tst_workstations.moc"

@@ -1,5 +1,5 @@
 #include "forms/PickerWindow.h"
-#include "shell/WindowRegistry.h"
+#include "forms/WindowRegistry.h"
 #include "warehouse/ui/ReceiptWindows.h"
 
 using namespace Qt::StringLiterals;
@@ -33,19 +33,19 @@ void registerWarehouseWindows(WindowRegistry& registry) {
     // The source documents of a receipt.
     registry.add(u"Pub_ListPurchasNoteForm"_s,
                  picker(u"采购单列表"_s, u"物料描述"_s,
-                        [](GoodsReceiptService& s, const QString& t) { return s.purchaseOrders(t); },
+                        [](GoodsReceiptService& s, const QString& t) { return s.sources(*receiptType(u"采购入库"_s), t); },
                         u"没有可供选择的记录，请先查询出可选择记录或通过基础数据模块设置好再进行选择！"_s));
     registry.add(u"Pub_ListSendLibNoteForm"_s,
                  picker(u"送库单列表"_s, u"客户名称"_s,
-                        [](GoodsReceiptService& s, const QString& t) { return s.sendNotes(t); },
+                        [](GoodsReceiptService& s, const QString& t) { return s.sources(*receiptType(u"生产入库"_s), t); },
                         u"没有可供选择的送库单，请先查询再进行选择！"_s));
     registry.add(u"Pub_ListPurchasExitForm"_s,
                  picker(u"购退单列表"_s, u"物料描述"_s,
-                        [](GoodsReceiptService& s, const QString& t) { return s.purchaseReturns(t); },
+                        [](GoodsReceiptService& s, const QString& t) { return s.sources(*receiptType(u"购退入库"_s), t); },
                         u"没有可以选择的记录, 请先查询出记录再进行选择!"_s));
     registry.add(u"Lib_PickOutsourcedOrderForm"_s,
                  picker(u"委外生产单列表"_s, u"部门名称"_s,
-                        [](GoodsReceiptService& s, const QString& t) { return s.outsourcedOrders(t); },
+                        [](GoodsReceiptService& s, const QString& t) { return s.sources(*receiptType(u"委外入库"_s), t); },
                         u"没有可以选择的记录, 请先查询出记录再进行选择!"_s));
     // Materials and providers come from the basic-data pickers, which know this window.
 }

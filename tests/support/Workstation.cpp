@@ -1,0 +1,40 @@
+#include "support/Workstation.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tarvik::test {
+
+QStringList connectionArgs(const ConnectionSettings& c) {
+    if (c.backend == Backend::SQLite) return {u"sqlite"_s, c.sqliteFile};
+    return {u"postgresql"_s, c.host, QString::number(c.port), c.user, c.databaseName};
+}
+
+std::optional<ConnectionSettings> connectionFromArgs(const QStringList& args, int from) {
+    ConnectionSettings c;
+    if (args.size() >= from + 2 && args[from] == u"sqlite"_s) {
+        c.backend = Backend::SQLite;
+        c.sqliteFile = args[from + 1];
+        return c;
+    }
+    if (args.size() >= from + 5 && args[from] == u"postgresql"_s) {
+        c.backend = Backend::PostgreSQL;
+        c.host = args[from + 1];
+        c.port = args[from + 2].toInt();
+        c.user = args[from + 3];
+        c.databaseName = args[from + 4];
+        c.password = qEnvironmentVariable("TARVIK_PG_PASSWORD");
+        return c;
+    }
+    return std::nullopt;
+}
+
+Workstation::Workstation(const ConnectionSettings& c, const QDate& day)
+    : m_db(Database::open(c)), m_clock(QDateTime(day, QTime(10, 0))) {
+    m_session.userNo = u"180001"_s;
+    m_session.userName = u"管理员"_s;
+    m_session.organCode = u"18"_s;
+    m_session.loginDate = day;
+    m_ctx = std::make_unique<AppContext>(*m_db, m_session, m_clock, m_prompts, m_settings);
+}
+
+} // namespace tarvik::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Database.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/SilentPrompts.h"
+
+#include <QDate>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+// A workstation that a test starts as a child process of itself: the
+// connection travels on the command line, the child logs in as the
+// administrator of organisation "18" on a connection of its own.
+namespace tarvik::test {
+
+// "sqlite <file>" or "postgresql <host> <port> <user> <database>"; the
+// PostgreSQL password comes from TARVIK_PG_PASSWORD.
+QStringList connectionArgs(const ConnectionSettings& c);
+// Reads what connectionArgs wrote, from args[from]; nullopt when malformed.
+std::optional<ConnectionSettings> connectionFromArgs(const QStringList& args, int from);
+
+// The administrator of "18" on its own connection, with a fixed clock.
+class Workstation {
+public:
+    Workstation(const ConnectionSettings& c, const QDate& day);
+    AppContext& ctx() { return *m_ctx; }
+    Database& db() { return *m_db; }
+
+private:
+    std::unique_ptr<Database> m_db;
+    FixedClock m_clock;
+    Session m_session;
+    SilentPrompts m_prompts;
+    Settings m_settings;
+    std::unique_ptr<AppContext> m_ctx;
+};
+
+} // namespace tarvik::test
