@@ -3,6 +3,7 @@
 #include "forms/DataGrid.h"
 #include "forms/Export.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,10 +42,36 @@ DocumentWindow::DocumentWindow(AppContext& ctx, QWidget* parent) : DataWindow(ct
     m_detail->setObjectName(u"SubTable"_s);
     m_detail->setPrompts(&ctx.prompts());
     body()->addWidget(m_detail, 1);
-    connect(m_detail, &DataGrid::deletePressed, this, [this] {
+    const auto removeLine = [this] {
         if (m_new && m_detail->model()->rowCount() > 0) press(u"删除"_s);
-    });
+    };
+    connect(m_detail, &DataGrid::deletePressed, this, removeLine);
+    // The add gestures: a double-click on the viewport (QTableView reports
+    // only those on items), Insert, and the context menu.
+    QTableView* view = m_detail->view();
+    view->viewport()->installEventFilter(this);
+    auto* add = new QAction(u"添加"_s, view);
+    add->setShortcut(Qt::Key_Insert);
+    add->setShortcutContext(Qt::WidgetShortcut);
+    connect(add, &QAction::triggered, this, [this] { addLine(); });
+    auto* remove = new QAction(u"删除"_s, view);
+    connect(remove, &QAction::triggered, this, removeLine);
+    view->addActions({add, remove});
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
     setEditing(false);
+}
+
+void DocumentWindow::addLine() {
+    if (m_new && m_addLine) guarded(m_addLine);
+}
+
+bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (m_detail && watched == m_detail->view()->viewport() && event->type() == QEvent::MouseButtonDblClick && m_new &&
+        m_addLine) {
+        addLine();
+        return true;
+    }
+    return DataWindow::eventFilter(watched, event);
 }
 
 QString DocumentWindow::documentNo() const { return m_number->text(); }

@@ -35,6 +35,12 @@ public:
     // 新建 删除 保存 打印 取消 退出, or the subset named.
     void addStandardButtons(const QStringList& which = {});
 
+    // The window's line picker. While a document is open it opens on a
+    // double-click anywhere in the line grid (its empty area too), on the
+    // Insert key and on the grid's context-menu entry "添加".
+    void setLineAdder(std::function<void()> open) { m_addLine = std::move(open); }
+    void addLine();
+
     void onNew();
     void onDeleteLine();
     void onSave();
@@ -49,6 +55,7 @@ protected:
     virtual void print() {}
     virtual QWidget* firstInput() const { return nullptr; }
     virtual void afterSave() {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void setNumber(const QString& number);
 
@@ -58,9 +65,10 @@ private:
     QGroupBox* m_header;
     QLabel* m_number;
     QDateEdit* m_date;
-    DataGrid* m_detail;
+    DataGrid* m_detail = nullptr;
     bool m_new = false;
     Texts m_texts;
+    std::function<void()> m_addLine;
 };
 
 // A query window: criteria above a result grid; 查询, 打印, 导出, 退出.

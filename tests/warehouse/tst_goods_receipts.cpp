@@ -1,6 +1,8 @@
+#include "basic/ui/BasicUiTest.h"
 #include "core/report/Renderer.h"
 #include "forms/DataGrid.h"
 #include "forms/LookupEdit.h"
+#include "support/GridInput.h"
 #include "support/TestMain.h"
 #include "warehouse/GoodsReceipts.h"
 #include "warehouse/ui/ReceiptWindows.h"
@@ -69,7 +71,6 @@ GoodsReceipt receipt(const QString& typeCode, const QString& partyCode, const QS
 }
 
 double num(Database& db, const QString& sql, const QVariantList& values = {}) { return db.scalar(sql, values).toDouble(); }
-int count(Database& db, const QString& sql, const QVariantList& values = {}) { return db.scalar(sql, values).toInt(); }
 
 struct StockRow {
     double qty = 0, value = 0, avg = 0, onOrder = 0, latest = 0;
@@ -194,7 +195,7 @@ private slots:
         seed(t.db());
         Database& db = t.db();
         GoodsReceiptService s(t.ctx());
-        const ResultOf<GoodsReceipt> filled = s.fromPurchaseOrder(kOrder);
+        const ResultOf<GoodsReceipt> filled = s.fromSource(*receiptType(u"采购入库"_s), kOrder);
         QVERIFY(filled);
         QCOMPARE(filled.value().partyCode, u"P01"_s);
         QCOMPARE(filled.value().payment, u"待付"_s);
@@ -222,7 +223,7 @@ private slots:
         QCOMPARE(header(u"到货金额"_s).toDouble(), 15.0);
         QCOMPARE(stock(db, u"M1"_s).onOrder, 4.0);
         QCOMPARE(stock(db, u"M1"_s).latest, 2.5);
-        QCOMPARE(s.fromPurchaseOrder(kOrder).value().lines[0].quantity, 4.0);
+        QCOMPARE(s.fromSource(*receiptType(u"采购入库"_s), kOrder).value().lines[0].quantity, 4.0);
 
         GoodsReceipt rest = first;
         rest.lines = {line(u"M1"_s, 3.9996, 2.5), line(u"M2"_s, 5, 10)};
@@ -250,7 +251,7 @@ private slots:
             QCOMPARE(p.text(4), u"采购入库"_s);
         }
         // a completed order is neither offered nor received again
-        QVERIFY(s.purchaseOrders({}).rows.isEmpty());
+        QVERIFY(s.sources(*receiptType(u"采购入库"_s), {}).rows.isEmpty());
         const ResultOf<QString> again = s.save(rest);
         QVERIFY(!again);
         QCOMPARE(again.message(), u"该采购单已经完成, 不能再入库!"_s);
@@ -463,6 +464,82 @@ private slots:
         t.prompts().clear();
         w.press(u"打印"_s);
         QCOMPARE(t.prompts().texts().value(0), u"请先保存本单再按打印！"_s);
+    }
+
+    // A receipt of 其他入库 as a user makes it: the first line by a double-click
+    // on the grid's empty area and the material picker (Insert adds another,
+    // Delete removes it), the quantity and the price typed into the grid,
+    // Ctrl+S; a typed unknown party is settled at once.
+    void entryWindowTakesLinesFromThePicker() {
+        TestDb t;
+        seed(t.db());
+        t.db().exec(u"UPDATE Bas_物料信息表 SET 库存单位 = 单位"_s); // as the material window stores a unit
+        BasicHost host(t.ctx());
+        ReceiptWindow w(t.ctx(), ReceiptWindow::Mode::Entry);
+        w.setWindowTitle(GoodsReceiptService::entryFunction());
+        w.setHost(&host);
+        QVERIFY(activate(&w));
+        QTest::mouseClick(w.button(u"新建"_s), Qt::LeftButton);
+        auto* type = w.findChild<QComboBox*>(u"入库类型"_s);
+        type->setCurrentIndex(type->findText(u"其他入库"_s));
+        QTest::keyClicks(w.findChild<QLineEdit*>(u"对应单号"_s), u"RK-1"_s);
+        QTest::keyClicks(w.findChild<LookupEdit*>(u"交库单位"_s), u"ZX"_s);
+
+        doubleClickEmptyArea(w.detail());
+        PickerWindow* picker = host.picker(u"Pub_ListMaterialInfoForm"_s);
+        QVERIFY(picker);
+        const int m1 = picker->grid()->model()->findRow(u"物料编号"_s, u"M1"_s);
+        QVERIFY(m1 >= 0);
+        clickCell(picker->grid(), m1, u"物料编号"_s);
+        QTest::mouseClick(picker->chooseButton(), Qt::LeftButton);
+        RowModel* lines = w.detail()->model();
+        QCOMPARE(lines->rowCount(), 1);
+        QCOMPARE(lines->value(0, u"物料名称"_s).toString(), u"BOPP印刷膜"_s);
+        QCOMPARE(lines->value(0, u"单据单位"_s).toString(), u"公斤"_s);
+        // Insert in the grid opens the picker again; Delete takes the line away.
+        QVERIFY(activate(&w));
+        clickCell(w.detail(), 0, u"物料编号"_s);
+        QTest::keyClick(w.detail()->view(), Qt::Key_Insert);
+        clickCell(picker->grid(), picker->grid()->model()->findRow(u"物料编号"_s, u"M2"_s), u"物料编号"_s);
+        QTest::mouseClick(picker->chooseButton(), Qt::LeftButton);
+        QCOMPARE(lines->rowCount(), 2);
+        QCOMPARE(lines->value(1, u"物料编号"_s).toString(), u"M2"_s);
+        QVERIFY(activate(&w));
+        clickCell(w.detail(), 1, u"物料编号"_s);
+        QTest::keyClick(w.detail()->view(), Qt::Key_Delete);
+        QCOMPARE(lines->rowCount(), 1);
+
+        QVERIFY(activate(&w));
+        typeIntoCell(w.detail(), 0, u"入库数量"_s, u"5"_s);
+        typeIntoCell(w.detail(), 0, u"单价"_s, u"3"_s);
+        QCOMPARE(lines->value(0, u"金额合计"_s).toDouble(), 15.0);
+        QCOMPARE(w.findChild<QLineEdit*>(u"金额合计"_s)->text(), u"15.00"_s);
+        QVERIFY(activate(&w));
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(!w.isNew(), qPrintable(t.prompts().texts().join(u"|"_s)));
+        QVERIFY(t.prompts().saidText(u"系统中没有您所输入的供应商信息,只能进行即结支付!"_s));
+
+        Database& db = t.db();
+        Query h(db, u"SELECT 类型编号, 对应单号, 交库单位, 单位编号, 支付方式, 合计金额 FROM Lib_入库单主表"_s);
+        h.exec();
+        QVERIFY(h.next());
+        QCOMPARE(h.text(0), u"105"_s);
+        QCOMPARE(h.text(1), u"RK-1"_s);
+        QCOMPARE(h.text(2), u"ZX"_s);
+        QCOMPARE(h.text(3), QString());
+        QCOMPARE(h.text(4), u"即结"_s);
+        QCOMPARE(h.num(5), 15.0);
+        Query l(db, u"SELECT 物料编号, 单据数量, 单据单位, 单价, 金额合计 FROM Lib_入库单子表"_s);
+        l.exec();
+        QVERIFY(l.next());
+        QCOMPARE(l.text(0), u"M1"_s);
+        QCOMPARE(l.num(1), 5.0);
+        QCOMPARE(l.text(2), u"公斤"_s);
+        QCOMPARE(l.num(3), 3.0);
+        QCOMPARE(l.num(4), 15.0);
+        QVERIFY(!l.next());
+        QCOMPARE(stock(db, u"M1"_s).qty, 15.0);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Cas_应付款信息表"_s), 0);
     }
 };
 

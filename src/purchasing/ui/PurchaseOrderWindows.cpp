@@ -1,18 +1,10 @@
 #include "purchasing/ui/PurchaseOrderWindows.h"
 
-#include "core/Rounding.h"
-#include "forms/DataGrid.h"
-#include "forms/FieldEdit.h"
 #include "forms/LookupEdit.h"
-#include "forms/PickerWindow.h"
 #include "forms/print/PrintPreview.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleValidator>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,18 +18,40 @@ namespace {
 
 const QString kMaterialPicker = u"Pub_ListMaterialInfoForm"_s;
 const QString kProviderPicker = u"Pub_ListProviderForm"_s;
+const QString kTable = u"Pur_采购单主表"_s;
 
 QString emptyListMessage() { return u"没有可供选择的记录，请先查询出可选择记录再进行选择查看！"_s; }
 
-QDateEdit* makeDateEdit(QWidget* parent, const QString& name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return d;
+// The lines of an order; the modification and display windows also show
+// what arrived and what went back. A picked material brings its unit and
+// its reference price.
+void bindLines(LineBinding<PurchaseLine>& b, bool withArrived) {
+    using L = PurchaseLine;
+    b.add(GridColumn::text(u"物料编号"_s, {}, 90), &L::material, u"物料编号"_s)
+        .add(GridColumn::text(u"物料描述"_s, {}, 160), &L::description, u"物料描述"_s)
+        .add(GridColumn::text(u"规格"_s, {}, 100), &L::size, u"规格"_s)
+        .add(GridColumn::text(u"采购单位"_s, u"单位"_s, 50), &L::unit, u"单位"_s)
+        .add(GridColumn::number(u"采购数量"_s, {}, u"0.000"_s).setEditable(), &L::quantity)
+        .add(GridColumn::number(u"单价"_s, {}, u"0.00####"_s).setEditable(), &L::price, u"参考销价"_s)
+        .computed(GridColumn::number(u"金额合计"_s, {}, u"0.00"_s, true),
+                  [](const L& l) { return PurchaseOrderService::lineAmount(l.quantity, l.price); })
+        .add(GridColumn::text(u"备注"_s, {}, 120).setEditable(), &L::remark);
+    if (withArrived)
+        b.add(GridColumn::number(u"已到数量"_s, {}, u"0.000"_s), &L::arrived)
+            .add(GridColumn::number(u"已退数量"_s, {}, u"0.000"_s), &L::returned);
 }
 
-QString money(double v) { return QString::number(roundMoney(v), 'f', 2); }
+// The header fields every order window shows, bound to the order.
+void bindHeader(DocumentHeader<PurchaseOrder>& h) {
+    using O = PurchaseOrder;
+    h.bind(u"供应商名称"_s, &O::providerName).bindCode(u"供应商名称"_s, &O::provider)
+        .bind(u"到货日期"_s, &O::arrivalDate)
+        .bind(u"发票类型"_s, &O::invoiceType)
+        .bind(u"结算方式"_s, &O::settlement)
+        .bind(u"订金金额"_s, &O::deposit)
+        .bind(u"采购人员"_s, &O::buyer)
+        .bind(u"备注"_s, &O::remark);
+}
 
 } // namespace
 
@@ -45,34 +59,21 @@ QString money(double v) { return QString::number(roundMoney(v), 'f', 2); }
 
 PurchaseOrderWindow::PurchaseOrderWindow(AppContext& ctx, Mode mode, QWidget* parent)
     : DocumentWindow(ctx, parent), m_mode(mode), m_service(ctx) {
-    QGroupBox* h = headerArea();
-    auto* grid = new QGridLayout(h);
-    const QString table = u"Pur_采购单主表"_s;
-    m_provider = new LookupEdit(h);
-    m_provider->setObjectName(u"供应商名称"_s);
-    m_arrival = makeDateEdit(h, u"到货日期"_s);
-    m_invoice = new FieldEdit(this, table, u"发票类型"_s, u"发票类型"_s, h);
-    m_settlement = new QComboBox(h);
-    m_settlement->setObjectName(u"结算方式"_s);
-    m_settlement->addItems(PurchaseOrderService::settlements());
-    m_deposit = new QLineEdit(h);
-    m_deposit->setObjectName(u"订金金额"_s);
-    m_deposit->setValidator(new QDoubleValidator(0, 1e12, 2, m_deposit));
-    m_remark = new FieldEdit(this, table, u"备注"_s, u"备  注"_s, h);
-    m_buyer = new FieldEdit(this, table, u"创建人"_s, u"采购人员"_s, h);
-
-    const QList<QPair<QString, QWidget*>> fields{{u"供应商名称"_s, m_provider}, {u"到货日期"_s, m_arrival},
-                                                 {u"发票类型"_s, m_invoice},    {u"结算方式"_s, m_settlement},
-                                                 {u"订金金额"_s, m_deposit},    {u"采购人员"_s, m_buyer},
-                                                 {u"备  注"_s, m_remark}};
-    for (int i = 0; i < fields.size(); ++i) {
-        const auto& [label, w] = fields[i];
-        grid->addWidget(new QLabel(label, h), i / 3, (i % 3) * 2);
-        grid->addWidget(w, i / 3, (i % 3) * 2 + 1, 1, label == u"备  注"_s ? 5 : 1);
-        registerField(QString(label).remove(u' '), w);
-    }
-    registerField(u"物料编号"_s, detail()->view());
-    registerField(u"采购数量"_s, detail()->view());
+    m_header = new DocumentHeader<PurchaseOrder>(this, headerArea(),
+                              {HeaderField::lookup(u"供应商名称"_s), HeaderField::date(u"到货日期"_s, 3),
+                               HeaderField::text(u"发票类型"_s, kTable),
+                               HeaderField::combo(u"结算方式"_s, PurchaseOrderService::settlements()),
+                               HeaderField::number(u"订金金额"_s), HeaderField::text(u"采购人员"_s, kTable, u"创建人"_s),
+                               HeaderField::memo(u"备  注"_s, kTable).spans(3)});
+    bindHeader(*m_header);
+    bindLines(m_lines, mode != Mode::Entry);
+    m_lines.bind(this);
+    m_lines.setPicker(this, kMaterialPicker, [this](PurchaseLine l) -> ResultOf<PurchaseLine> {
+        if (Result r = PurchaseOrderService::checkNewLine(m_lines.lines(), l.material); !r) return r;
+        // The modification window takes no price from the material.
+        if (m_mode != Mode::Entry || l.price < 0) l.price = 0;
+        return l;
+    });
 
     if (mode == Mode::Show) {
         m_approvalRemark = new QLineEdit(this);
@@ -87,28 +88,10 @@ PurchaseOrderWindow::PurchaseOrderWindow(AppContext& ctx, Mode mode, QWidget* pa
         body()->insertLayout(2, row);
     }
 
-    QList<GridColumn> cols{GridColumn::text(u"物料编号"_s, {}, 90), GridColumn::text(u"物料描述"_s, {}, 160),
-                           GridColumn::text(u"规格"_s, {}, 100), GridColumn::text(u"采购单位"_s, u"单位"_s, 50),
-                           GridColumn::number(u"采购数量"_s, {}, u"0.000"_s).setEditable(),
-                           GridColumn::number(u"单价"_s, {}, u"0.00####"_s).setEditable(),
-                           GridColumn::number(u"金额合计"_s, {}, u"0.00"_s, true),
-                           GridColumn::text(u"备注"_s, {}, 120).setEditable()};
-    if (mode != Mode::Entry)
-        cols << GridColumn::number(u"已到数量"_s, {}, u"0.000"_s) << GridColumn::number(u"已退数量"_s, {}, u"0.000"_s);
-    detail()->setColumns(cols);
-    detail()->setShowFooter(true);
-    detail()->model()->setRecalc([](RowModel& m, int row, const QString& changed) {
-        if (changed == u"采购数量"_s || changed == u"单价"_s)
-            m.setValue(row, u"金额合计"_s,
-                       PurchaseOrderService::lineAmount(m.value(row, u"采购数量"_s).toDouble(),
-                                                        m.value(row, u"单价"_s).toDouble()));
+    m_header->onPick(u"供应商名称"_s, [this] {
+        if (isNew()) openPicker(kProviderPicker, functionName(), into(providerEdit(), u"供应商编号"_s, u"供应商名称"_s));
     });
-
-    connect(m_provider, &LookupEdit::pickRequested, this, [this] {
-        if (isNew()) openPicker(kProviderPicker, functionName(), into(m_provider, u"供应商编号"_s, u"供应商名称"_s));
-    });
-    connect(detail()->view(), &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { pickMaterial(); }); });
-    connect(m_deposit, &QLineEdit::editingFinished, this, [this] { checkDepositOnLeave(); });
+    connect(depositEdit(), &QLineEdit::editingFinished, this, [this] { checkDepositOnLeave(); });
 
     switch (mode) {
     case Mode::Entry:
@@ -130,42 +113,26 @@ PurchaseOrderWindow::PurchaseOrderWindow(AppContext& ctx, Mode mode, QWidget* pa
     clearHeader();
 }
 
+LookupEdit* PurchaseOrderWindow::providerEdit() const { return m_header->lookup(u"供应商名称"_s); }
+QLineEdit* PurchaseOrderWindow::depositEdit() const { return m_header->lineEdit(u"订金金额"_s); }
+
 QString PurchaseOrderWindow::previewNumber() {
     if (m_mode != Mode::Entry) return m_loaded ? m_loaded->number : QString();
     return m_service.previewNumber(ctx().today());
 }
 
 void PurchaseOrderWindow::clearHeader() {
-    m_provider->empty();
-    m_arrival->setDate(ctx().today().addDays(3));
-    m_invoice->clear();
-    m_settlement->setCurrentIndex(0);
-    m_deposit->setText(u"0.00"_s);
-    m_remark->clear();
-    m_buyer->setText(ctx().operatorName());
+    m_header->clear();
+    m_header->setText(u"采购人员"_s, ctx().operatorName());
 }
 
 void PurchaseOrderWindow::fill(const PurchaseOrder& o) {
     setNumber(o.number);
     dateEdit()->setDate(o.date);
-    m_provider->setIdStr(o.provider);
-    m_provider->setText(o.providerName);
-    m_arrival->setDate(o.arrivalDate);
-    m_invoice->setText(o.invoiceType);
-    m_settlement->setCurrentIndex(std::max(0, m_settlement->findText(o.settlement)));
-    m_deposit->setText(money(o.deposit));
-    m_remark->setText(o.remark);
-    m_buyer->setText(o.buyer);
+    m_header->write(o);
     if (m_approvalRemark) m_approvalRemark->setText(o.approvalRemark);
     if (m_approved) m_approved->setChecked(o.approved);
-    RowModel* m = detail()->model();
-    QList<QVariantList> rows;
-    for (const PurchaseLine& l : o.lines) {
-        QVariantList r{l.material, l.description, l.size, l.unit, l.quantity, l.price, l.amount, l.remark};
-        if (m_mode != Mode::Entry) r << l.arrived << l.returned;
-        rows << r;
-    }
-    m->setRows(rows);
+    m_lines.setLines(o.lines);
 }
 
 void PurchaseOrderWindow::beginNew() {
@@ -187,63 +154,21 @@ bool PurchaseOrderWindow::openOrder(const QString& number) {
     return true;
 }
 
-Result PurchaseOrderWindow::addMaterial(const QString& material, const QString& description, const QString& size,
-                                        const QString& unit, double price) {
-    if (!isNew()) return Result::fail(u"请新建一张新单再保存!"_s);
-    const PurchaseOrder o = gather();
-    if (Result r = PurchaseOrderService::checkNewLine(o.lines, material); !r) return r;
-    // The modification window takes no price from the material.
-    const double p = m_mode == Mode::Entry && price > 0 ? price : 0.0;
-    QVariantList row{material, description, size, unit, 0.0, p, 0.0, QString()};
-    if (m_mode != Mode::Entry) row << 0.0 << 0.0;
-    detail()->model()->appendRow(row);
-    return Result::ok();
-}
-
-void PurchaseOrderWindow::pickMaterial() {
-    if (!isNew()) return;
-    openPicker(kMaterialPicker, functionName(),
-               [this](const RowModel& rows, int row) {
-                   return addMaterial(rows.value(row, u"物料编号"_s).toString(),
-                                      rows.value(row, u"物料描述"_s).toString(), rows.value(row, u"规格"_s).toString(),
-                                      rows.value(row, u"单位"_s).toString(), rows.value(row, u"参考销价"_s).toDouble());
-               },
-               true);
-}
-
 void PurchaseOrderWindow::checkDepositOnLeave() {
     if (!isNew()) return;
-    const Result r = PurchaseOrderService::checkDeposit(m_deposit->text().toDouble(), gather().total());
+    const Result r = PurchaseOrderService::checkDeposit(m_header->number(u"订金金额"_s), gather().total());
     if (r) return;
     ctx().prompts().message(r.message());
-    m_deposit->setText(u"0.00"_s);
-    m_deposit->setFocus();
+    m_header->setNumber(u"订金金额"_s, 0);
+    depositEdit()->setFocus();
 }
 
 PurchaseOrder PurchaseOrderWindow::gather() const {
     PurchaseOrder o;
     if (m_loaded) o.number = m_loaded->number;
     o.date = dateEdit()->date();
-    o.arrivalDate = m_arrival->date();
-    o.provider = m_provider->idStr();
-    o.invoiceType = m_invoice->text();
-    o.settlement = m_settlement->currentText();
-    o.deposit = m_deposit->text().toDouble();
-    o.buyer = m_buyer->text();
-    o.remark = m_remark->text();
-    const RowModel* m = detail()->model();
-    for (int r = 0; r < m->rowCount(); ++r) {
-        PurchaseLine l;
-        l.material = m->value(r, u"物料编号"_s).toString();
-        l.description = m->value(r, u"物料描述"_s).toString();
-        l.size = m->value(r, u"规格"_s).toString();
-        l.unit = m->value(r, u"采购单位"_s).toString();
-        l.quantity = m->value(r, u"采购数量"_s).toDouble();
-        l.price = m->value(r, u"单价"_s).toDouble();
-        l.amount = PurchaseOrderService::lineAmount(l.quantity, l.price);
-        l.remark = m->value(r, u"备注"_s).toString();
-        o.lines << l;
-    }
+    m_header->read(o);
+    o.lines = m_lines.lines();
     return o;
 }
 
@@ -270,43 +195,20 @@ void PurchaseOrderWindow::print() {
     showPrintResult(this, m_service.print(functionName(), documentNo()), ctx().prompts());
 }
 
-QWidget* PurchaseOrderWindow::firstInput() const { return m_provider; }
+QWidget* PurchaseOrderWindow::firstInput() const { return providerEdit(); }
 
 // ------------------------------------------------------------------ the lists
 
 PurchaseOrderListWindow::PurchaseOrderListWindow(AppContext& ctx, Mode mode, QWidget* parent)
     : QueryWindow(ctx, parent), m_mode(mode), m_service(ctx) {
-    auto* row = new QHBoxLayout(criteriaArea());
-    m_column = new QComboBox(criteriaArea());
-    m_column->setObjectName(u"条件类别"_s);
-    m_text = new QLineEdit(criteriaArea());
-    m_text->setObjectName(u"查询条件"_s);
-    if (mode == Mode::Approval) {
-        m_column->addItems(PurchaseOrderService::approvalCriteriaColumns());
-        m_column->setCurrentIndex(0);
-    } else {
-        m_column->addItems(PurchaseOrderService::criteriaColumns());
-        m_column->setCurrentIndex(2);
-    }
-    row->addWidget(new QLabel(u"条件类别"_s, criteriaArea()));
-    row->addWidget(m_column);
-    row->addWidget(new QLabel(u"查询条件"_s, criteriaArea()));
-    row->addWidget(m_text, 1);
+    CriteriaSetup criteria{PurchaseOrderService::criteriaColumns(), 2};
+    if (mode == Mode::Approval) criteria = {PurchaseOrderService::approvalCriteriaColumns(), 0};
     if (mode == Mode::Find) {
-        m_from = makeDateEdit(criteriaArea(), u"日期(起)"_s);
-        m_to = makeDateEdit(criteriaArea(), u"日期(止)"_s);
-        m_from->setDate(ctx.today().addMonths(-1));
-        m_to->setDate(ctx.today());
-        m_open = new QCheckBox(u"未完成采购单"_s, criteriaArea());
-        m_notReceived = new QCheckBox(u"未入库采购单"_s, criteriaArea());
-        row->addWidget(new QLabel(u"日期(起)"_s, criteriaArea()));
-        row->addWidget(m_from);
-        row->addWidget(new QLabel(u"日期(止)"_s, criteriaArea()));
-        row->addWidget(m_to);
-        row->addWidget(m_open);
-        row->addWidget(m_notReceived);
+        criteria.from = ctx.today().addMonths(-1);
+        criteria.to = ctx.today();
+        criteria.checks = {u"未完成采购单"_s, u"未入库采购单"_s};
     }
-    connect(m_text, &QLineEdit::returnPressed, this, [this] { guarded([this] { runQuery(); }); });
+    m_criteria = new CriteriaBar(this, criteria);
 
     const GridColumn flag = GridColumn::number(u"x"_s, {}, u"0"_s, false, 60);
     auto flagCol = [&](const QString& n) {
@@ -360,18 +262,18 @@ void PurchaseOrderListWindow::showEvent(QShowEvent* event) {
 
 void PurchaseOrderListWindow::runQuery() {
     PurchaseOrderFilter f;
-    f.column = m_column->currentText();
-    f.text = m_text->text().trimmed();
+    f.column = m_criteria->column();
+    f.text = m_criteria->text();
     PurchaseOrderRows rows;
     switch (m_mode) {
     case Mode::Edit:
         rows = m_service.editList(f);
         break;
     case Mode::Find:
-        f.from = m_from->date();
-        f.to = m_to->date();
-        f.openOnly = m_open->isChecked();
-        f.notReceivedOnly = m_notReceived->isChecked();
+        f.from = m_criteria->from();
+        f.to = m_criteria->to();
+        f.openOnly = m_criteria->checked(u"未完成采购单"_s);
+        f.notReceivedOnly = m_criteria->checked(u"未入库采购单"_s);
         rows = m_service.findList(f);
         break;
     case Mode::Approval:
@@ -458,27 +360,20 @@ void PurchaseOrderListWindow::approveSelected() {
 PurchaseApprovalWindow::PurchaseApprovalWindow(AppContext& ctx, QWidget* parent)
     : DataWindow(ctx, parent), m_service(ctx) {
     auto* box = new QGroupBox(this);
-    auto* grid = new QGridLayout(box);
-    const QStringList labels{u"采购单号"_s, u"单据日期"_s, u"到货日期"_s, u"供应商名称"_s, u"发票类型"_s,
-                             u"结算方式"_s, u"订金金额"_s, u"采购人员"_s, u"备  注"_s};
-    for (int i = 0; i < labels.size(); ++i) {
-        auto* e = new QLineEdit(box);
-        e->setReadOnly(true);
-        e->setObjectName(labels[i]);
-        m_header.insert(labels[i], e);
-        grid->addWidget(new QLabel(labels[i], box), i / 3, (i % 3) * 2);
-        grid->addWidget(e, i / 3, (i % 3) * 2 + 1);
-    }
+    QList<HeaderField> fields;
+    for (const QString& label : {u"采购单号"_s, u"单据日期"_s, u"到货日期"_s, u"供应商名称"_s, u"发票类型"_s,
+                                 u"结算方式"_s, u"订金金额"_s, u"采购人员"_s, u"备  注"_s})
+        fields << HeaderField::readOnly(label);
+    m_header = new DocumentHeader<PurchaseOrder>(this, box, fields);
+    bindHeader(*m_header);
+    m_header->bind(u"采购单号"_s, &PurchaseOrder::number).bind(u"单据日期"_s, &PurchaseOrder::date);
     body()->addWidget(box);
-    m_lines = new DataGrid(this);
-    m_lines->setObjectName(u"SubTable"_s);
-    m_lines->setColumns({GridColumn::text(u"物料编号"_s), GridColumn::text(u"物料描述"_s, {}, 160),
-                         GridColumn::text(u"规格"_s), GridColumn::text(u"单位"_s, {}, 50),
-                         GridColumn::number(u"采购数量"_s, {}, u"0.00"_s), GridColumn::number(u"单价"_s, {}, u"0.00####"_s),
-                         GridColumn::number(u"金额合计"_s, {}, u"0.00"_s, true), GridColumn::text(u"备注"_s, {}, 120)});
-    m_lines->setShowFooter(true);
-    m_lines->model()->setReadOnly(true);
-    body()->addWidget(m_lines, 1);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(u"SubTable"_s);
+    bindLines(m_lines, false);
+    m_lines.bind(this, m_grid);
+    m_grid->model()->setReadOnly(true);
+    body()->addWidget(m_grid, 1);
     auto* decision = new QHBoxLayout;
     m_approve = new QCheckBox(u"同意采购"_s, this);
     m_approve->setChecked(true);
@@ -500,20 +395,9 @@ bool PurchaseApprovalWindow::openOrder(const QString& number) {
         return false;
     }
     m_number = number;
-    m_header[u"采购单号"_s]->setText(o->number);
-    m_header[u"单据日期"_s]->setText(o->date.toString(u"yyyy-MM-dd"_s));
-    m_header[u"到货日期"_s]->setText(o->arrivalDate.toString(u"yyyy-MM-dd"_s));
-    m_header[u"供应商名称"_s]->setText(o->providerName);
-    m_header[u"发票类型"_s]->setText(o->invoiceType);
-    m_header[u"结算方式"_s]->setText(o->settlement);
-    m_header[u"订金金额"_s]->setText(money(o->deposit));
-    m_header[u"采购人员"_s]->setText(o->buyer);
-    m_header[u"备  注"_s]->setText(o->remark);
+    m_header->write(*o);
     m_remark->setText(o->approvalRemark);
-    QList<QVariantList> rows;
-    for (const PurchaseLine& l : o->lines)
-        rows << QVariantList{l.material, l.description, l.size, l.unit, l.quantity, l.price, l.amount, l.remark};
-    m_lines->model()->setRows(rows);
+    m_lines.setLines(o->lines);
     return true;
 }
 

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "forms/DocumentWindow.h"
+#include "forms/DocumentForm.h"
 #include "purchasing/PurchaseOrders.h"
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 
 namespace tarvik {
 
-class FieldEdit;
 class LookupEdit;
 
 // One purchase order on screen: entry (Pur_EnterPurchasNoteForm),
@@ -25,15 +23,11 @@ public:
     // Modification and display: shows the stored order (modification opens it for editing).
     bool openOrder(const QString& number);
 
-    // Adds a material line as the material picker delivers it; refuses a
-    // material already in the order.
-    Result addMaterial(const QString& material, const QString& description, const QString& size, const QString& unit,
-                       double price);
     // The order as the inputs hold it.
     PurchaseOrder gather() const;
 
-    LookupEdit* providerEdit() const { return m_provider; }
-    QLineEdit* depositEdit() const { return m_deposit; }
+    LookupEdit* providerEdit() const;
+    QLineEdit* depositEdit() const;
 
 signals:
     void orderSaved(const QString& number);
@@ -49,19 +43,13 @@ protected:
 
 private:
     void fill(const PurchaseOrder& o);
-    void pickMaterial();
     void checkDepositOnLeave();
 
     Mode m_mode;
     PurchaseOrderService m_service;
     std::optional<PurchaseOrder> m_loaded;
-    LookupEdit* m_provider;
-    QDateEdit* m_arrival;
-    FieldEdit* m_invoice;
-    QComboBox* m_settlement;
-    QLineEdit* m_deposit;
-    FieldEdit* m_remark;
-    FieldEdit* m_buyer;
+    DocumentHeader<PurchaseOrder>* m_header;
+    LineBinding<PurchaseLine> m_lines;
     QLineEdit* m_approvalRemark = nullptr;
     QCheckBox* m_approved = nullptr;
 };
@@ -75,8 +63,8 @@ public:
     enum class Mode { Edit, Find, Approval };
     PurchaseOrderListWindow(AppContext& ctx, Mode mode, QWidget* parent = nullptr);
 
-    QComboBox* criteriaColumn() const { return m_column; }
-    QLineEdit* criteriaText() const { return m_text; }
+    QComboBox* criteriaColumn() const { return m_criteria->columnBox(); }
+    QLineEdit* criteriaText() const { return m_criteria->textEdit(); }
     QString currentNumber() const;
 
     void modifySelected();
@@ -96,12 +84,7 @@ private:
 
     Mode m_mode;
     PurchaseOrderService m_service;
-    QComboBox* m_column;
-    QLineEdit* m_text;
-    QDateEdit* m_from = nullptr;
-    QDateEdit* m_to = nullptr;
-    QCheckBox* m_open = nullptr;
-    QCheckBox* m_notReceived = nullptr;
+    CriteriaBar* m_criteria;
     bool m_filled = false;
 };
 
@@ -114,7 +97,7 @@ public:
     bool openOrder(const QString& number);
     QCheckBox* approveBox() const { return m_approve; }
     QLineEdit* remarkEdit() const { return m_remark; }
-    DataGrid* lines() const { return m_lines; }
+    DataGrid* lines() const { return m_grid; }
     void save();
 
 signals:
@@ -123,8 +106,9 @@ signals:
 private:
     PurchaseOrderService m_service;
     QString m_number;
-    QHash<QString, QLineEdit*> m_header;
-    DataGrid* m_lines;
+    DocumentHeader<PurchaseOrder>* m_header;
+    LineBinding<PurchaseLine> m_lines;
+    DataGrid* m_grid;
     QCheckBox* m_approve;
     QLineEdit* m_remark;
 };

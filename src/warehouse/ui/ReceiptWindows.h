@@ -1,20 +1,12 @@
 #pragma once
 
-#include "forms/DocumentWindow.h"
+#include "forms/DocumentForm.h"
 #include "forms/PickerWindow.h"
 #include "warehouse/GoodsReceipts.h"
 
 #include <functional>
 
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QToolButton;
-
 namespace tarvik {
-
-class FieldEdit;
-class LookupEdit;
 
 // The goods receipt: entry (入库单录入) and display of a stored note.
 class ReceiptWindow : public DocumentWindow {
@@ -31,7 +23,7 @@ public:
     Result addMaterial(const QString& material);
     // Chooses the receipt type by its name.
     void selectType(const QString& name);
-    ReceiptKind kind() const;
+    const ReceiptType& type() const;
     bool amountsVisible() const { return m_showAmounts; }
 
 protected:
@@ -41,32 +33,21 @@ protected:
     ResultOf<QString> saveDocument() override;
     void print() override;
     QWidget* firstInput() const override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     GoodsReceipt gather() const;
     void typeChanged();
     void partyLeft();
     void pickSource();
-    void pickMaterial();
+    void pickProvider();
     void pickDepartment();
-    void refreshTotal();
 
     Mode m_mode;
     GoodsReceiptService m_service;
     bool m_showAmounts = true;
     bool m_partyTyped = false;
-    QLineEdit* m_refNo;
-    QToolButton* m_refButton;
-    QComboBox* m_type;
-    LookupEdit* m_party;
-    QToolButton* m_deptButton;
-    QComboBox* m_payment;
-    QLineEdit* m_total;
-    QLabel* m_totalLabel;
-    FieldEdit* m_inspector;
-    FieldEdit* m_storekeeper;
-    FieldEdit* m_remark;
+    DocumentHeader<GoodsReceipt>* m_header;
+    LineBinding<ReceiptLine> m_lines;
 };
 
 // The receipt query (入库单查询).
@@ -78,14 +59,10 @@ public:
 
 protected:
     void runQuery() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     GoodsReceiptService m_service;
-    QLineEdit* m_text;
-    QComboBox* m_column;
-    QDateEdit* m_from;
-    QDateEdit* m_to;
+    CriteriaBar* m_criteria;
 };
 
 // A picker over rows a service lists for a search text (source documents).
