@@ -1,5 +1,6 @@
 #include "shell/WidgetPrompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -77,8 +78,8 @@ void WidgetPrompts::message(const QString& text, const QString& caption, Icon ic
 
 bool WidgetPrompts::confirm(const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::Question, caption.isEmpty() ? u"系统提示"_s : caption, text, QMessageBox::Yes | QMessageBox::No, m_parent);
-    box.setButtonText(QMessageBox::Yes, u"是"_s);
-    box.setButtonText(QMessageBox::No, u"否"_s);
+    box.button(QMessageBox::Yes)->setText(u"是"_s);
+    box.button(QMessageBox::No)->setText(u"否"_s);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
