@@ -8,9 +8,12 @@
 // journal rows), or, with --plant seeded, given just N materials with stock
 // rows, a warehouse and a provider. "其他入库" receipts are then saved through
 // GoodsReceiptService::save, and the same rows (header, lines, stock-row
-// updates, journal rows, log line) are written by prepared statements kept
-// open for the whole run, one transaction per document. The two paths run in
-// alternating blocks on one connection, so both see the same database size.
+// updates, journal rows, log line) are written the fastest way the backend
+// offers, one transaction per document: on SQLite by prepared statements kept
+// open for the whole run; on PostgreSQL by the same rows sent with the commit
+// in one pipelined round trip after BEGIN, as the service sends its numbered
+// writes. The two paths run in alternating blocks on one connection, so both
+// see the same database size.
 //
 // The figures end the output as "name = value" lines for the runner script.
 
@@ -22,6 +25,7 @@
 #include "core/Settings.h"
 #include "core/SilentPrompts.h"
 #include "generator/PlantGenerator.h"
+#include "plant/Modules.h"
 #include "support/BenchSupport.h"
 #include "warehouse/GoodsReceipts.h"
 
@@ -109,15 +113,17 @@ public:
         // Transaction control cannot be prepared on every driver; it is sent as text.
         m_begin.setForwardOnly(true);
         m_commit.setForwardOnly(true);
-        prepare(m_header, u"INSERT INTO Lib_入库单主表 (机构编号, 入库单号, 日期, 对应单号, 交库单位, 单位编号, 类型编号, "
-                          u"支付方式, 合计金额, 仓管员, 制单员, 质检员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-        prepare(m_line, u"INSERT INTO Lib_入库单子表 (入库单号, 物料编号, 单据数量, 单据单位, 换算率, 库存数量, 单价, "
-                        u"金额合计, 费用单价, 费用金额, 备注) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"_s);
-        prepare(m_stock, u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ? WHERE 序号 = ?"_s);
-        prepare(m_journal, u"INSERT INTO Lib_库存变动表 (机构编号, 单据日期, 创建日期, 物料编号, 仓库编号, 入库数量, "
-                           u"入库单价, 出库数量, 出库单价, 类型编号, 对应单号, 单据类型, 当时库存, 库存金额, 创建人) "
-                           u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-        prepare(m_log, u"INSERT INTO Sys_操作流水表 (发生时间, 操作内容, 机构编号, 操作员) VALUES (?, ?, ?, ?)"_s);
+        m_sql = {u"INSERT INTO Lib_入库单主表 (机构编号, 入库单号, 日期, 对应单号, 交库单位, 单位编号, 类型编号, 支付方式, "
+                 u"合计金额, 仓管员, 制单员, 质检员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                 u"INSERT INTO Lib_入库单子表 (入库单号, 物料编号, 单据数量, 单据单位, 换算率, 库存数量, 单价, 金额合计, "
+                 u"费用单价, 费用金额, 备注) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"_s,
+                 u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ? WHERE 序号 = ?"_s,
+                 u"INSERT INTO Lib_库存变动表 (机构编号, 单据日期, 创建日期, 物料编号, 仓库编号, 入库数量, 入库单价, "
+                 u"出库数量, 出库单价, 类型编号, 对应单号, 单据类型, 当时库存, 库存金额, 创建人) "
+                 u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                 u"INSERT INTO Sys_操作流水表 (发生时间, 操作内容, 机构编号, 操作员) VALUES (?, ?, ?, ?)"_s};
+        m_prepared = {&m_header, &m_line, &m_stock, &m_journal, &m_log};
+        for (int i = 0; i < m_sql.size(); ++i) prepare(*m_prepared.at(i), m_sql.at(i));
     }
 
     // Reads the stock rows again (the saves in between moved them); untimed.
@@ -139,24 +145,37 @@ public:
         total = std::round(total * 100) / 100;
         const QString op = u"管理员"_s;
 
-        if (!m_begin.exec(m_db.dialect().beginStatement())) m_db.fail(m_begin, m_begin.lastQuery());
-        run(m_header, {u"18"_s, no, day, u"手工"_s, m_plant.providerName, m_plant.providerCode, m_typeCode, u"即结"_s, total,
-                       u"王仓管"_s, op, QString(), QString()});
+        // The rows of the receipt, in the order they are written.
+        QList<QPair<int, QVariantList>> rows; // statement, values
+        rows.append({kHeader, {u"18"_s, no, day, u"手工"_s, m_plant.providerName, m_plant.providerCode, m_typeCode,
+                               u"即结"_s, total, u"王仓管"_s, op, QString(), QString()}});
         for (const PlannedLine& l : p) {
             const QString& material = m_plant.materials.at(l.material);
             const double amount = l.quantity * l.price;
-            run(m_line, {no, material, l.quantity, u"公斤"_s, l.quantity, l.price, amount, 0.0, 0.0, QString()});
+            rows.append({kLine, {no, material, l.quantity, u"公斤"_s, l.quantity, l.price, amount, 0.0, 0.0, QString()}});
             const auto found = m_rows.find(material);
             if (found == m_rows.end()) throw DbError(u"no stock row for "_s + material);
             Row& row = *found;
             row.quantity += l.quantity;
             row.value += amount;
             if (std::fabs(row.quantity) >= 0.0005) row.average = row.value / row.quantity;
-            run(m_stock, {row.quantity, row.value, row.average, row.id});
-            run(m_journal, {u"18"_s, day, day, material, m_plant.warehouse, l.quantity, l.price, 0.0, 0.0, m_typeCode, no,
-                            u"入库单"_s, row.quantity, row.value, op});
+            rows.append({kStock, {row.quantity, row.value, row.average, row.id}});
+            rows.append({kJournal, {u"18"_s, day, day, material, m_plant.warehouse, l.quantity, l.price, 0.0, 0.0,
+                                    m_typeCode, no, u"入库单"_s, row.quantity, row.value, op}});
         }
-        run(m_log, {stamp(now), u"新建入库单, 单号: "_s + no, u"18"_s, op});
+        rows.append({kLog, {stamp(now), u"新建入库单, 单号: "_s + no, u"18"_s, op}});
+
+        if (m_db.isPostgres()) {
+            // PostgreSQL: every row and the commit in one pipelined round trip
+            // after BEGIN, as the service sends its numbered writes.
+            m_db.begin();
+            QList<Database::Statement> statements;
+            for (const auto& [statement, values] : rows) statements.append({m_sql.at(statement), values});
+            if (!m_db.runAndCommit(statements)) throw DbError(u"the pipeline was not used"_s);
+            return;
+        }
+        if (!m_begin.exec(m_db.dialect().beginStatement())) m_db.fail(m_begin, m_begin.lastQuery());
+        for (const auto& [statement, values] : rows) run(*m_prepared.at(statement), values);
         if (!m_commit.exec(u"COMMIT"_s)) m_db.fail(m_commit, m_commit.lastQuery());
     }
 
@@ -179,6 +198,10 @@ private:
     QString m_typeCode;
     ReceiptStock m_plant;
     QSqlQuery m_begin, m_commit, m_header, m_line, m_stock, m_journal, m_log;
+    // The statements by kHeader…kLog: their text, and prepared (SQLite).
+    enum { kHeader, kLine, kStock, kJournal, kLog };
+    QStringList m_sql;
+    QList<QSqlQuery*> m_prepared;
     QHash<QString, Row> m_rows;
 };
 
@@ -332,7 +355,8 @@ int run(const Options& o) {
     const double perReceipt = double(saveStatements) / o.documents;
     const double perLine = o.lines == halfLines ? 0 : (perReceipt - double(halfStatements)) / (o.lines - halfLines);
     const double fixed = perReceipt - perLine * o.lines;
-    const int floorStatements = 2 + 1 + 3 * o.lines + 1; // begin/commit, header, 3 per line, log line
+    // begin/commit, header, 3 per line, log line
+    const int floorStatements = 2 + 1 + 3 * o.lines + 1;
 
     const char* be = backendName(o.backend);
     std::printf("goods receipts on %s into the %s; %d documents of %d lines (set-up %.1f s)\n", be,
@@ -340,7 +364,8 @@ int run(const Options& o) {
     std::printf("  %-22s %10s %12s %12s %12s\n", "path", "seconds", "docs/s", "ms/doc", "stmts/doc");
     std::printf("  %-22s %10.3f %12.1f %12.3f %12.1f\n", "GoodsReceiptService", saveS, saveRate, 1000 * saveS / o.documents,
                 perReceipt);
-    std::printf("  %-22s %10.3f %12.1f %12.3f %12d\n", "prepared statements", floorS, floorRate,
+    const char* floorName = o.backend == Backend::PostgreSQL ? "pipelined rows" : "prepared statements";
+    std::printf("  %-22s %10.3f %12.1f %12.3f %12d\n", floorName, floorS, floorRate,
                 1000 * floorS / o.documents, floorStatements);
     std::printf("  save is %.2f times the floor; statements per receipt = %.1f fixed + %.1f per line "
                 "(%llu at %d lines)\n",
@@ -359,6 +384,7 @@ int run(const Options& o) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    registerPlantModules();
     const Options o = parse(app.arguments());
     try {
         return run(o);
