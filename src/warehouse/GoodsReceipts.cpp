@@ -56,6 +56,9 @@ QList<QPair<QString, QString>> GoodsReceiptService::receiptTypes() const {
 }
 
 QString GoodsReceiptService::typeName(const QString& code) const {
+    if (m_typeNames.isEmpty())
+        for (const auto& [c, name] : receiptTypes()) m_typeNames.insert(c, name);
+    if (const auto it = m_typeNames.constFind(code); it != m_typeNames.constEnd()) return *it;
     return m_ctx.db()
         .scalar(u"SELECT 类型名称 FROM Bas_移动类型表 WHERE 类型编号 = ? AND 类型编号 LIKE '1%'"_s, {code})
         .toString();

@@ -7,6 +7,7 @@
 #include "warehouse/SourceDocuments.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,6 +83,8 @@ public:
 
     // Receipt types (codes beginning with "1"), by code: (code, name).
     QList<QPair<QString, QString>> receiptTypes() const;
+    // The name of a receipt type's code; the types are read once per service
+    // (a code not among them is looked up again).
     QString typeName(const QString& code) const;
     QString previewNumber(const QDate& day) const;
 
@@ -113,6 +116,7 @@ private:
     Result check(const GoodsReceipt& r, const ReceiptType& type) const;
 
     const AppContext& m_ctx;
+    mutable QHash<QString, QString> m_typeNames; // code -> name
 };
 
 } // namespace tarvik
