@@ -27,7 +27,6 @@ QStringList plantTables() {
 namespace plant {
 namespace {
 
-
 // The clock time of the n-th master record's save on the set-up day.
 QTime masterTime(int n) { return QTime(0, 0).addSecs(n); }
 

@@ -11,7 +11,6 @@ namespace tarvik {
 
 namespace {
 
-
 // The two ledgers differ only in these names; all of them are fixed text.
 struct Ledger {
     QString table;

@@ -13,7 +13,6 @@ namespace tarvik {
 
 namespace {
 
-
 // Average cost after a posting: value / quantity, unless the quantity is zero
 // at 3 decimals (float noise such as 0.1 + 0.2 - 0.3 counts as zero).
 double averageAfter(double quantity, double value, double previous, int decimals) {
