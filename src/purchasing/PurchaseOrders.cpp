@@ -63,18 +63,15 @@ QList<StoredLine> lockLines(const AppContext& ctx, const QString& number) {
     return out;
 }
 
-QStringList materialsOf(const QList<PurchaseLine>& lines) {
+template <class Line> QStringList materialsOf(const QList<Line>& lines) {
     QStringList out;
-    for (const PurchaseLine& l : lines) out << l.material;
+    for (const Line& l : lines) out << l.material;
     return out;
 }
 
-// Every stored line gives back to stock on order what it still awaited.
-void releaseOnOrder(const AppContext& ctx, const QList<StoredLine>& lines) {
-    StockLedger ledger(ctx);
-    QStringList materials;
-    for (const StoredLine& l : lines) materials << l.material;
-    ledger.lockMaterials(materials);
+// Every stored line gives back to stock on order what it still awaited; the
+// ledger holds the lines' stock rows locked.
+void releaseOnOrder(StockLedger& ledger, const QList<StoredLine>& lines) {
     for (const StoredLine& l : lines) {
         const double open = stillToArrive(l.quantity, l.arrived);
         if (open > 0) ledger.reduceOnOrder(l.material, open);
@@ -272,12 +269,10 @@ Result PurchaseOrderService::modify(const PurchaseOrder& order) {
                 {u"系统自动"_s, dayStart(today), order.number});
 
     // The stock rows of old and new lines at once, in material order.
-    QStringList touched = materialsOf(order.lines);
-    for (const StoredLine& s : stored) touched << s.material;
-    StockLedger(m_ctx).lockMaterials(touched);
-    releaseOnOrder(m_ctx, stored);
-    db.exec(u"DELETE FROM Pur_采购单子表 WHERE 采购单号 = ?"_s, {order.number});
     StockLedger ledger(m_ctx);
+    ledger.lockMaterials(materialsOf(order.lines) + materialsOf(stored));
+    releaseOnOrder(ledger, stored);
+    db.exec(u"DELETE FROM Pur_采购单子表 WHERE 采购单号 = ?"_s, {order.number});
     for (const PurchaseLine& l : order.lines) {
         if (isZeroQty(l.quantity)) continue;
         const StoredLine before = byMaterial.value(l.material);
@@ -302,7 +297,10 @@ Result PurchaseOrderService::remove(const QString& number) {
     // A completed order no longer holds stock on order; deleting it would take it away twice.
     if (head.complete) return Result::fail(u"该采购单已完成, 不能删除该采购单!"_s);
     addWorkflow(m_ctx, u"删除采购单, 采购单号: "_s + number);
-    releaseOnOrder(m_ctx, lockLines(m_ctx, number));
+    const QList<StoredLine> lines = lockLines(m_ctx, number);
+    StockLedger ledger(m_ctx);
+    ledger.lockMaterials(materialsOf(lines));
+    releaseOnOrder(ledger, lines);
     db.exec(u"DELETE FROM Pur_采购单子表 WHERE 采购单号 = ?"_s, {number});
     db.exec(u"DELETE FROM Pur_采购单主表 WHERE 采购单号 = ? AND 机构编号 = ?"_s, {number, m_ctx.organCode()});
     tx.commit();
@@ -321,7 +319,9 @@ Result PurchaseOrderService::forceComplete(const QString& number) {
     QList<StoredLine> open;
     for (const StoredLine& l : lockLines(m_ctx, number))
         if (roundQty(l.arrived) < roundQty(l.quantity)) open.append(l);
-    releaseOnOrder(m_ctx, open);
+    StockLedger ledger(m_ctx);
+    ledger.lockMaterials(materialsOf(open));
+    releaseOnOrder(ledger, open);
     db.exec(u"UPDATE Pur_采购单主表 SET 完成标志 = 1 WHERE 采购单号 = ?"_s, {number});
     tx.commit();
     return Result::ok();
