@@ -18,6 +18,21 @@ constexpr int kSizes[] = {64, 32, 16, 8, 4, 2, 1};
 constexpr qsizetype kMaxValues = 65535;
 } // namespace
 
+QString pgTextArray(const QStringList& keys) {
+    QString s = QStringLiteral("{");
+    for (const QString& k : keys) {
+        if (s.size() > 1) s += u',';
+        s += u'"';
+        for (const QChar c : k) {
+            if (c == u'"' || c == u'\\') s += u'\\';
+            s += c;
+        }
+        s += u'"';
+    }
+    s += u'}';
+    return s;
+}
+
 QString placeholders(int n) {
     QString s;
     s.reserve(n * 3);

@@ -88,6 +88,11 @@ private:
 template <typename RowFn>
 void selectByKeys(Database& db, const QString& sql, const QVariantList& leading, const QStringList& keys, RowFn&& row);
 
+// `keys` as one PostgreSQL text-array value ('{"a","b"}', every element
+// quoted), bound to `CAST(? AS TEXT[])` so that a key list of any length is
+// one parameter and one statement text.
+QString pgTextArray(const QStringList& keys);
+
 // The placeholder list for n keys ("?, ?, ?") and the fixed size a chunk of n
 // keys is padded to.
 QString placeholders(int n);

@@ -151,6 +151,13 @@ QVariant Query::value(const QString& name) const {
 }
 
 QVariant Query::value(int index) const { return m_query->value(index); }
+QVariantList Query::row() const {
+    QVariantList values;
+    const int n = m_query->record().count();
+    values.reserve(n);
+    for (int i = 0; i < n; ++i) values << m_query->value(i);
+    return values;
+}
 QString Query::text(const QString& column) const { return value(column).toString(); }
 QString Query::text(int index) const { return value(index).toString(); }
 double Query::num(const QString& column) const { return value(column).toDouble(); }
@@ -338,14 +345,7 @@ void Database::rollback() {
 }
 
 std::optional<QString> Database::runAndCommit(const QList<Statement>& statements) {
-    if (!isPostgres() || m_depth != 1 || statements.isEmpty()) return std::nullopt;
-    // A statement still being read keeps the connection; kept statements
-    // are let go before the pipeline takes it.
-    for (auto& [sql, p] : m_prepared) {
-        if (!p.query->isActive()) continue;
-        if (p.inUse) return std::nullopt;
-        p.query->finish();
-    }
+    if (!isPostgres() || m_depth != 1 || statements.isEmpty() || !letGoOfKept()) return std::nullopt;
     if (!m_pipeline) m_pipeline = std::make_unique<PgPipeline>();
     const std::optional<PgPipeline::Outcome> out = m_pipeline->runAndCommit(handle(), statements);
     if (!out) return std::nullopt;
@@ -360,6 +360,48 @@ std::optional<QString> Database::runAndCommit(const QList<Statement>& statements
     QString error = out->error.isEmpty() ? QStringLiteral("提交没有完成") : out->error;
     if (out->lost) error = QStringLiteral("与数据库的连接已断开：%1").arg(error);
     throw DbError(error, out->failedSql, out->lost);
+}
+
+bool Database::letGoOfKept() {
+    // A statement still being read keeps the connection; kept statements
+    // are let go before the pipeline takes it.
+    for (auto& [sql, p] : m_prepared) {
+        if (!p.query->isActive()) continue;
+        if (p.inUse) return false;
+        p.query->finish();
+    }
+    return true;
+}
+
+QList<QList<QVariantList>> Database::beginWith(const QList<Statement>& statements) {
+    if (isPostgres() && m_depth == 0 && !statements.isEmpty() && letGoOfKept()) {
+        if (!m_pipeline) m_pipeline = std::make_unique<PgPipeline>();
+        std::optional<PgPipeline::Outcome> out = m_pipeline->beginAndRun(handle(), statements);
+        if (out) {
+            m_statements += out->statementsRun;
+            m_depth = out->transactionEnded ? 0 : 1;
+            if (out->error.isEmpty() && !out->lost) return std::move(out->rows);
+            rollback();
+            QString error = out->error.isEmpty() ? QStringLiteral("事务没有开始") : out->error;
+            if (out->lost) error = QStringLiteral("与数据库的连接已断开：%1").arg(error);
+            throw DbError(error, out->failedSql, out->lost);
+        }
+    }
+    begin();
+    QList<QList<QVariantList>> answers;
+    try {
+        for (const Statement& st : statements) {
+            Query q(*this, st.sql);
+            q.bindAll(st.values).exec();
+            QList<QVariantList> rows;
+            while (q.next()) rows << q.row();
+            answers << rows;
+        }
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    return answers;
 }
 
 void Database::lockKey(const QString& key) {

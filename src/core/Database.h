@@ -67,6 +67,8 @@ public:
 
     QVariant value(const QString& column) const;
     QVariant value(int index) const;
+    // Every column of the current row, in order.
+    QVariantList row() const;
     QString text(const QString& column) const;
     QString text(int index) const;
     double num(const QString& column) const;
@@ -151,6 +153,14 @@ public:
         QVariantList values;
     };
     std::optional<QString> runAndCommit(const QList<Statement>& statements);
+    // Begins a transaction and runs `statements` in it, answering each
+    // statement's rows (column values in order). On PostgreSQL, outside a
+    // transaction, BEGIN and the statements go to the server in one round
+    // trip and values come back as text (NULL as a null QVariant); elsewhere
+    // begin() and one statement after the other. On failure the transaction
+    // is rolled back and DbError thrown. The caller ends the transaction
+    // (Transaction(db, Transaction::begun) adopts it).
+    QList<QList<QVariantList>> beginWith(const QList<Statement>& statements);
     // Every statement sent, for the benchmarks' statements-per-save figure.
     quint64 statementCount() const { return m_statements; }
     void countStatement() { ++m_statements; }
@@ -169,6 +179,9 @@ private:
     // another Query is not shared (that Query prepares its own).
     friend class Query;
     QSqlQuery* acquirePrepared(const QString& sql);
+    // Finishes the kept statements before the pipeline takes the connection;
+    // false when one is still being read.
+    bool letGoOfKept();
     void releasePrepared(const QString& sql);
     struct Prepared {
         std::unique_ptr<QSqlQuery> query;

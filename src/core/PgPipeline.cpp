@@ -62,6 +62,16 @@ PGconn* postgresConnection(const QSqlDatabase& h) {
 
 std::optional<PgPipeline::Outcome> PgPipeline::runAndCommit(const QSqlDatabase& connection,
                                                             const QList<Database::Statement>& statements) {
+    return run(connection, statements, Framing::Commit);
+}
+
+std::optional<PgPipeline::Outcome> PgPipeline::beginAndRun(const QSqlDatabase& connection,
+                                                           const QList<Database::Statement>& statements) {
+    return run(connection, statements, Framing::Begin);
+}
+
+std::optional<PgPipeline::Outcome> PgPipeline::run(const QSqlDatabase& connection,
+                                                   const QList<Database::Statement>& statements, Framing framing) {
     if (statements.isEmpty()) return std::nullopt;
     PGconn* c = postgresConnection(connection);
     if (!c) return std::nullopt;
@@ -71,7 +81,8 @@ std::optional<PgPipeline::Outcome> PgPipeline::runAndCommit(const QSqlDatabase& 
         if (!r) break;
         PQclear(r);
     }
-    if (PQtransactionStatus(c) != PQTRANS_INTRANS || PQpipelineStatus(c) != PQ_PIPELINE_OFF) return std::nullopt;
+    const PGTransactionStatusType expected = framing == Framing::Commit ? PQTRANS_INTRANS : PQTRANS_IDLE;
+    if (PQtransactionStatus(c) != expected || PQpipelineStatus(c) != PQ_PIPELINE_OFF) return std::nullopt;
 
     // Everything is converted before the first byte is sent.
     constexpr int kMaxParameters = 65535;
@@ -106,9 +117,13 @@ std::optional<PgPipeline::Outcome> PgPipeline::runAndCommit(const QSqlDatabase& 
     }
 
     if (PQenterPipelineMode(c) != 1) return std::nullopt;
-    enum class Step { Prepare, Run, Commit };
+    enum class Step { Begin, Prepare, Run, Commit };
     std::vector<std::pair<Step, size_t>> sent;
     bool sending = true;
+    if (framing == Framing::Begin) {
+        sending = PQsendQueryParams(c, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        if (sending) sent.emplace_back(Step::Begin, 0);
+    }
     // New shapes are parsed ahead of every statement: parsing a large write
     // on a fresh connection takes milliseconds, which should not fall inside
     // a lock that a statement of the batch takes.
@@ -129,7 +144,7 @@ std::optional<PgPipeline::Outcome> PgPipeline::runAndCommit(const QSqlDatabase& 
                                    : PQsendQueryPrepared(c, b.name.constData(), n, values.data(), nullptr, nullptr, 0) == 1;
         if (sending) sent.emplace_back(Step::Run, i);
     }
-    if (sending) {
+    if (sending && framing == Framing::Commit) {
         sending = PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
         if (sending) sent.emplace_back(Step::Commit, 0);
     }
@@ -139,6 +154,7 @@ std::optional<PgPipeline::Outcome> PgPipeline::runAndCommit(const QSqlDatabase& 
 
     // The answers, one group per step, then the sync point.
     Outcome out;
+    if (framing == Framing::Begin) out.rows.resize(statements.size());
     QString answer;
     bool committed = false;
     bool lost = !synced;
@@ -150,7 +166,21 @@ std::optional<PgPipeline::Outcome> PgPipeline::runAndCommit(const QSqlDatabase& 
             if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
                 if (error.isEmpty()) {
                     error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-                    failedSql = step == Step::Commit ? QStringLiteral("COMMIT") : statements.at(qsizetype(i)).sql;
+                    failedSql = step == Step::Commit  ? QStringLiteral("COMMIT")
+                                : step == Step::Begin ? QStringLiteral("BEGIN")
+                                                      : statements.at(qsizetype(i)).sql;
+                }
+            } else if (step == Step::Run && framing == Framing::Begin && status == PGRES_TUPLES_OK) {
+                QList<QVariantList>& rows = out.rows[qsizetype(i)];
+                const int n = PQntuples(r), columns = PQnfields(r);
+                rows.reserve(n);
+                for (int row = 0; row < n; ++row) {
+                    QVariantList values;
+                    values.reserve(columns);
+                    for (int col = 0; col < columns; ++col)
+                        values << (PQgetisnull(r, row, col) ? QVariant()
+                                                             : QVariant(QString::fromUtf8(PQgetvalue(r, row, col))));
+                    rows << values;
                 }
             } else if (step == Step::Prepare && status == PGRES_COMMAND_OK) {
                 m_kept.emplace(bound[i].text, bound[i].name);

@@ -14,16 +14,23 @@ std::optional<QString> rightColumn(const QString& caption) {
     return std::nullopt;
 }
 
-bool hasRight(Database& db, const QString& userNo, const QString& function, const QString& right) {
-    if (userNo.isEmpty()) return false;
+std::optional<Database::Statement> rightStatement(const QString& userNo, const QString& function,
+                                                  const QString& right) {
+    if (userNo.isEmpty()) return std::nullopt;
     if (right.trimmed().isEmpty())
-        return db.exists(u"SELECT 1 FROM Sys_用户权限表 WHERE 用户编号 = ? AND 功能名称 = ?"_s, {userNo, function});
+        return Database::Statement{u"SELECT 1 FROM Sys_用户权限表 WHERE 用户编号 = ? AND 功能名称 = ?"_s,
+                                   {userNo, function}};
     const std::optional<QString> column = rightColumn(right);
-    if (!column) return false;
+    if (!column) return std::nullopt;
     // The column name comes from the fixed list above, never from the caller's text.
-    return db.exists(u"SELECT 1 FROM Sys_用户权限表 WHERE 用户编号 = ? AND 功能名称 = ? AND "_s + *column +
-                         u" = 1"_s,
-                     {userNo, function});
+    return Database::Statement{
+        u"SELECT 1 FROM Sys_用户权限表 WHERE 用户编号 = ? AND 功能名称 = ? AND "_s + *column + u" = 1"_s,
+        {userNo, function}};
+}
+
+bool hasRight(Database& db, const QString& userNo, const QString& function, const QString& right) {
+    const std::optional<Database::Statement> st = rightStatement(userNo, function, right);
+    return st && db.exists(st->sql, st->values);
 }
 
 Result requireRight(const AppContext& ctx, const QString& function, const QString& right) {

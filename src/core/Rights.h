@@ -17,6 +17,11 @@ std::optional<QString> rightColumn(const QString& caption);
 // True when the user holds the function (right empty) or the function and the
 // named right. Read from the database at every call.
 bool hasRight(Database& db, const QString& userNo, const QString& function, const QString& right = {});
+// The statement hasRight runs (a row when the right is held), for a save that
+// sends it with its first statements; std::nullopt when the answer is no
+// without asking (no user, a caption outside the list).
+std::optional<Database::Statement> rightStatement(const QString& userNo, const QString& function,
+                                                  const QString& right = {});
 
 // The gate services apply themselves: a failure carrying the refusal message.
 Result requireRight(const AppContext& ctx, const QString& function, const QString& right = {});

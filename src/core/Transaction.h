@@ -9,6 +9,9 @@ namespace tarvik {
 class Transaction {
 public:
     explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
+    // Takes over the transaction Database::beginWith opened.
+    enum Begun { begun };
+    Transaction(Database& db, Begun) : m_db(db) {}
     ~Transaction() {
         if (!m_done) {
             try {

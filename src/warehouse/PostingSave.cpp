@@ -17,11 +17,23 @@ PartyLedger& PostingRun::parties() {
 }
 
 ResultOf<QStringList> PostingRunner::save(const PostingSave& s) {
-    if (Result r = requireRight(m_ctx, s.function, s.right); !r) return r;
+    const std::optional<Database::Statement> right = rightStatement(m_ctx.session().userNo, s.function, s.right);
+    if (!right) return Result::fail(noRightMessage());
     Database& db = m_ctx.db();
-    Transaction tx(db);
     WriteBatch batch(db);
     PostingRun run(m_ctx, batch);
+
+    // The first round trip: the transaction, the right and, when no source
+    // document goes first, every stock row of the save (one statement, in
+    // material order).
+    QList<Database::Statement> opening{*right};
+    std::optional<Database::Statement> locking;
+    if (s.sources.isEmpty() && !s.materials.isEmpty())
+        locking = run.m_ledger.lockingStatement(s.materials, s.readMasters);
+    if (locking) opening << *locking;
+    const QList<QList<QVariantList>> answers = db.beginWith(opening);
+    Transaction tx(db, Transaction::begun);
+    if (answers.at(0).isEmpty()) return Result::fail(noRightMessage());
 
     // Sources first: a save that reads a source and posts stock takes the
     // source before the stock rows, as every other save does.
@@ -31,14 +43,15 @@ ResultOf<QStringList> PostingRunner::save(const PostingSave& s) {
         run.m_claims.push_back(std::move(claim.value()));
     }
 
-    // Every stock row of the save in one statement, in material order.
-    if (s.readMasters) {
+    if (locking)
+        run.m_home = run.m_ledger.takeLocked(s.materials, s.readMasters, answers.at(1));
+    else if (s.readMasters)
         run.m_home = run.m_ledger.lockMaterialsOfMaster(s.materials);
+    else if (!s.materials.isEmpty())
+        run.m_ledger.lockMaterials(s.materials);
+    if (s.readMasters)
         for (const QString& m : s.materials)
             if (!run.m_home.contains(m)) return Result::fail(s.unknownMaterial.arg(m), QStringLiteral("物料编号"));
-    } else if (!s.materials.isEmpty()) {
-        run.m_ledger.lockMaterials(s.materials);
-    }
     // Postings keep their stock-row updates and journal rows until the number
     // is drawn, so that they reach the server with the writes that carry it.
     run.m_ledger.deferWrites();

@@ -35,42 +35,65 @@ QHash<QString, QString> StockLedger::lockMaterialsOfMaster(const QStringList& ma
     return home;
 }
 
-void StockLedger::lockStockRows(const QStringList& materials, QHash<QString, QString>* home) {
-    Database& db = m_ctx.db();
-    QStringList sorted = materials;
-    sorted.sort();
-    sorted.removeDuplicates();
-    // On PostgreSQL the statement first takes the creation key of every
-    // material, in material order, and then the rows: whoever locks stock
-    // rows holds their keys first, so a save that finds a row missing (and
-    // takes its key) and one that finds it there never lock in opposite order.
-    const bool keys = db.isPostgres();
+namespace {
+
+QStringList sortedKeys(QStringList materials) {
+    materials.sort();
+    materials.removeDuplicates();
+    return materials;
+}
+
+// The stock rows of the organisation's materials, locked in material order;
+// with the master, joined to the master records (the material's warehouse in
+// column 7), so that one round trip checks and locks. `keyList` stands where
+// the materials go. On PostgreSQL the statement first takes the creation key
+// of every material, in material order (common table `c`): whoever locks
+// stock rows holds their keys first, so a save that finds a row missing (and
+// takes its key) and one that finds it there never lock in opposite order.
+QString lockingSql(const SqlDialect& dialect, bool master, const QString& keyList) {
     const QString rows = kRowColumns + u"WHERE 机构编号 = ?"_s +
-                         (keys ? u" AND (SELECT COUNT(pg_advisory_xact_lock(hashtext(k))) FROM (SELECT 'stock:' || "
-                                 u"CAST(? AS TEXT) || ':' || m AS k FROM unnest(CAST(ARRAY[{keys}] AS TEXT[])) AS u(m) "
-                                 u"ORDER BY 1) AS creation) >= 0"_s
-                              : QString()) +
-                         u" AND 物料编号 IN ({keys}) ORDER BY 物料编号, 序号"_s + db.dialect().forUpdate();
-    // With the master: the locked rows (in material order) joined to the
-    // master records, so that one round trip checks and locks.
-    const QString withMaster = u"WITH s AS ("_s + rows +
-                               u") SELECT s.序号, s.实有库存, s.库存成本, s.平均成本, s.在途库存, s.仓库编号, "
-                               u"m.物料编号, m.仓库编号 FROM Bas_物料信息表 m LEFT JOIN s ON s.物料编号 = m.物料编号 "
-                               u"WHERE m.物料编号 IN ({keys}) ORDER BY m.物料编号, s.序号"_s;
-    auto load = [&](const QStringList& materials, bool master) {
-        for (const QString& m : materials) m_locked.insert(m, {});
-        const auto row = [&](Query& q) {
-            if (master) home->insert(q.text(6), q.text(7));
-            if (!q.value(0).isNull())
-                m_locked[q.text(6)].append(Row{q.integer(0), q.num(1), q.num(2), q.num(3), q.num(4), q.text(5)});
-        };
-        // The organisation stands before every key list: once for the rows,
-        // once more for the creation keys.
-        QVariantList leading{m_ctx.organCode()};
-        if (keys) leading << m_ctx.organCode();
-        selectByKeys(db, master ? withMaster : rows, leading, materials, row);
-    };
-    load(sorted, home != nullptr);
+                         (dialect.isPostgres() ? u" AND (SELECT n FROM c) >= 0"_s : QString()) +
+                         u" AND 物料编号 IN ("_s + keyList + u") ORDER BY 物料编号, 序号"_s + dialect.forUpdate();
+    if (!master) return rows;
+    return u"s AS ("_s + rows +
+           u") SELECT s.序号, s.实有库存, s.库存成本, s.平均成本, s.在途库存, s.仓库编号, m.物料编号, m.仓库编号 "
+           u"FROM Bas_物料信息表 m LEFT JOIN s ON s.物料编号 = m.物料编号 WHERE m.物料编号 IN ("_s +
+           keyList + u") ORDER BY m.物料编号, s.序号"_s;
+}
+
+} // namespace
+
+std::optional<Database::Statement> StockLedger::lockingStatement(const QStringList& materials, bool master) const {
+    const Database& db = m_ctx.db();
+    if (!db.isPostgres()) return std::nullopt;
+    // The materials travel as one array value, so that any number of them is
+    // one statement of one text.
+    static const QString keys =
+        u"WITH k AS (SELECT DISTINCT m FROM unnest(CAST(? AS TEXT[])) AS u(m)), "
+        u"c AS (SELECT COUNT(pg_advisory_xact_lock(hashtext('stock:' || CAST(? AS TEXT) || ':' || m))) AS n "
+        u"FROM (SELECT m FROM k ORDER BY m) AS o)"_s;
+    const QString body = lockingSql(db.dialect(), master, u"SELECT m FROM k"_s);
+    return Database::Statement{keys + (master ? u", "_s : u" "_s) + body,
+                               {pgTextArray(sortedKeys(materials)), m_ctx.organCode(), m_ctx.organCode()}};
+}
+
+QHash<QString, QString> StockLedger::takeLocked(const QStringList& materials, bool master,
+                                                const QList<QVariantList>& rows) {
+    QHash<QString, QString> home;
+    takeLockedRows(sortedKeys(materials), master ? &home : nullptr, rows, true);
+    return home;
+}
+
+void StockLedger::takeLockedRows(const QStringList& sorted, QHash<QString, QString>* home,
+                                 const QList<QVariantList>& rows, bool lookAgain) {
+    for (const QString& m : sorted) m_locked.insert(m, {});
+    for (const QVariantList& r : rows) {
+        const QString material = r.at(6).toString();
+        if (home) home->insert(material, r.at(7).toString());
+        if (!r.at(0).isNull())
+            m_locked[material].append(Row{r.at(0).toLongLong(), r.at(1).toDouble(), r.at(2).toDouble(),
+                                          r.at(3).toDouble(), r.at(4).toDouble(), r.at(5).toString()});
+    }
     // A material without a row: a second look, with its creation key held
     // (another workstation may have created the row before the key was ours).
     // A material the master does not hold is not locked at all.
@@ -81,9 +104,28 @@ void StockLedger::lockStockRows(const QStringList& materials, QHash<QString, QSt
         else if (m_locked.value(m).isEmpty())
             missing << m;
     }
-    if (missing.isEmpty()) return;
-    if (!keys) return; // SQLite: the write transaction holds the whole database
-    load(missing, false);
+    // SQLite: the write transaction holds the whole database.
+    if (!lookAgain || missing.isEmpty() || !m_ctx.db().isPostgres()) return;
+    takeLockedRows(missing, nullptr, selectLocked(missing, false), false);
+}
+
+QList<QVariantList> StockLedger::selectLocked(const QStringList& sorted, bool master) {
+    Database& db = m_ctx.db();
+    QList<QVariantList> rows;
+    if (const std::optional<Database::Statement> st = lockingStatement(sorted, master)) {
+        Query q(db, st->sql);
+        q.bindAll(st->values).exec();
+        while (q.next()) rows << q.row();
+    } else {
+        selectByKeys(db, (master ? u"WITH "_s : QString()) + lockingSql(db.dialect(), master, u"{keys}"_s),
+                     {m_ctx.organCode()}, sorted, [&rows](Query& q) { rows << q.row(); });
+    }
+    return rows;
+}
+
+void StockLedger::lockStockRows(const QStringList& materials, QHash<QString, QString>* home) {
+    const QStringList sorted = sortedKeys(materials);
+    takeLockedRows(sorted, home, selectLocked(sorted, home != nullptr), true);
 }
 
 void StockLedger::remember(const QString& material, const Row& row) {

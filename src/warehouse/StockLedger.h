@@ -95,6 +95,13 @@ public:
     // returns the warehouse of each material the master holds (one that is
     // not there is left out and its stock rows are not locked).
     QHash<QString, QString> lockMaterialsOfMaster(const QStringList& materials);
+    // PostgreSQL: the statement that locks (master: and reads the master of)
+    // these materials, for a save that sends it with its BEGIN
+    // (Database::beginWith); std::nullopt on SQLite. takeLocked then keeps
+    // the rows it answered, as lockMaterials/lockMaterialsOfMaster would, and
+    // returns the warehouses of the master (master only).
+    std::optional<Database::Statement> lockingStatement(const QStringList& materials, bool master) const;
+    QHash<QString, QString> takeLocked(const QStringList& materials, bool master, const QList<QVariantList>& rows);
     // From now on receipt postings keep their stock-row updates until
     // writeStockRows and their journal rows until writeJournal(number): a
     // save posts its lines, sends the updates together, and writes its
@@ -120,6 +127,11 @@ private:
     void journal(const StockMove& move, double in, double inPrice, double out, double outPrice,
                  const QString& documentKind, const StockBalance& after);
     void lockStockRows(const QStringList& materials, QHash<QString, QString>* home);
+    QList<QVariantList> selectLocked(const QStringList& sorted, bool master);
+    // Keeps the rows answered for `sorted`; with lookAgain, reads once more
+    // (keys held) the materials that had no row.
+    void takeLockedRows(const QStringList& sorted, QHash<QString, QString>* home, const QList<QVariantList>& rows,
+                        bool lookAgain);
     // Keeps the rows locked by lockMaterials in step with what was written.
     void remember(const QString& material, const Row& row);
     void forget(const QString& material) { m_locked.remove(material); }

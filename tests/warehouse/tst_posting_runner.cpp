@@ -10,6 +10,7 @@
 #include "admin/LedgerCheck.h"
 #include "core/BatchSql.h"
 #include "core/DbError.h"
+#include "core/Rights.h"
 #include "purchasing/PurchaseOrders.h"
 #include "support/TestMain.h"
 #include "support/Workstation.h"
@@ -186,6 +187,50 @@ private slots:
                  u"18TB20261213001"_s);
         QCOMPARE(t.db().scalar(u"SELECT 操作内容 FROM Sys_操作流水表"_s).toString(),
                  u"成对单据 18TA20261213001 / 18TB20261213001"_s);
+    }
+
+    // The first round trip carries the transaction, the right and the stock
+    // rows: a refusal there or on a later check writes nothing and leaves no
+    // transaction open, and material codes with quotes, commas, backslashes
+    // and braces reach the stock rows as they are.
+    void openingRoundTrip() {
+        TestDb t;
+        Database& db = t.db();
+        db.exec(u"INSERT INTO Bas_仓库信息表 (仓库编号, 仓库名称, 机构编号) VALUES ('1801', '原料仓', '18')"_s);
+        const QStringList odd = {u"M\"1,2"_s, u"M\\3{}"_s, u"M'4 NULL"_s, u"膜 5"_s};
+        for (const QString& m : odd)
+            db.exec(u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 单位, 仓库编号, 机构编号) VALUES (?, ?, '公斤', '1801', '18')"_s,
+                    {m, u"膜"_s});
+        auto written = [&db] {
+            return db.scalar(u"SELECT (SELECT COUNT(*) FROM Lib_入库单主表) + (SELECT COUNT(*) FROM Lib_库存信息表) + "
+                             u"(SELECT COUNT(*) FROM Lib_库存变动表)"_s)
+                .toInt();
+        };
+
+        t.addUser(u"180077"_s, u"仓管"_s, {{u"入库单查询"_s, u"*"_s}});
+        t.actAs(u"180077"_s);
+        ResultOf<QString> refused = GoodsReceiptService(t.ctx()).save(receiptOf(odd));
+        QVERIFY(!refused.isOk());
+        QCOMPARE(refused.message(), noRightMessage());
+        QCOMPARE(db.transactionDepth(), 0);
+        QCOMPARE(written(), 0);
+
+        t.actAs(u"180001"_s);
+        refused = GoodsReceiptService(t.ctx()).save(receiptOf(odd + QStringList{u"不存在"_s}));
+        QVERIFY(!refused.isOk());
+        QVERIFY2(refused.message().contains(u"不存在"_s), qPrintable(refused.message()));
+        QCOMPARE(db.transactionDepth(), 0);
+        QCOMPARE(written(), 0);
+
+        for (int round = 0; round < 2; ++round) { // a row created, then a row found
+            const ResultOf<QString> saved = GoodsReceiptService(t.ctx()).save(receiptOf(odd));
+            QVERIFY2(saved.isOk(), qPrintable(saved.message()));
+        }
+        QCOMPARE(db.transactionDepth(), 0);
+        for (const QString& m : odd)
+            QCOMPARE(db.scalar(u"SELECT 实有库存 FROM Lib_库存信息表 WHERE 物料编号 = ?"_s, {m}).toDouble(), 4.0);
+        const LedgerReport report = checkLedger(db);
+        QVERIFY2(report.ok(), qPrintable(report.violations.mid(0, 10).join(u"\n"_s)));
     }
 
     // Four workstations draw both numbers at once: each kind runs 001..N
