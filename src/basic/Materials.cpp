@@ -87,7 +87,48 @@ Result checkMaterialInputs(const MaterialRecord& r) {
     return Result::ok();
 }
 
+// The picture and the drawing, checked before anything is written.
+Result checkFiles(const std::optional<QByteArray>& picture, const std::optional<MaterialDrawing>& drawing) {
+    if (picture)
+        if (Result r = MaterialService::checkPicture(*picture); !r) return r;
+    if (drawing && MaterialService::plainFileName(drawing->fileName).isEmpty() && !drawing->bytes.isEmpty())
+        return Result::fail(u"附件的文件名不正确，请重新选择文件！"_s, u"图四路径"_s);
+    return Result::ok();
+}
+
+QVariant blobOrNull(const QByteArray& bytes) {
+    return bytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes);
+}
+
+// Writes the picture and the drawing given (checked) into the material's sub
+// row, inside the caller's transaction, with their log lines.
+void writeFiles(AppContext& ctx, const QString& number, const std::optional<QByteArray>& picture,
+                const std::optional<MaterialDrawing>& drawing) {
+    Database& db = ctx.db();
+    const auto ensureRow = [&] {
+        if (!db.exists(u"SELECT 1 FROM Bas_物料信息子表 WHERE 物料编号 = ?"_s, {number}))
+            db.exec(u"INSERT INTO Bas_物料信息子表 (物料编号) VALUES (?)"_s, {number});
+    };
+    if (picture) {
+        ensureRow();
+        db.exec(u"UPDATE Bas_物料信息子表 SET 图一 = ? WHERE 物料编号 = ?"_s, {blobOrNull(*picture), number});
+        addWorkflow(ctx, u"修改物料图片，物料编号："_s + number);
+    }
+    if (drawing) {
+        ensureRow();
+        const QString name = MaterialService::plainFileName(drawing->fileName);
+        db.exec(u"UPDATE Bas_物料信息子表 SET 图四 = ?, 图四路径 = ? WHERE 物料编号 = ?"_s,
+                {blobOrNull(drawing->bytes), name, number});
+        addWorkflow(ctx, u"修改物料图纸文件，物料编号："_s + number + u" 文件："_s + name);
+    }
+}
+
 } // namespace
+
+Result MaterialService::checkPicture(const QByteArray& bytes) {
+    if (bytes.size() > kMaxPictureBytes) return Result::fail(u"您打开的图片文件大于400KB，不允许保存！"_s, u"图一"_s);
+    return Result::ok();
+}
 
 // --------------------------------------------------------------- categories
 
@@ -249,6 +290,7 @@ ResultOf<QString> MaterialService::create(const MaterialRecord& in) {
     if (Result r = requireRight(m_ctx, caption(), u"新建"_s); !r) return r;
     MaterialRecord r = normalised(in);
     if (Result c = checkMaterialInputs(r); !c) return c;
+    if (Result c = checkFiles(r.picture, r.drawing); !c) return c;
 
     Database& db = m_ctx.db();
     Transaction tx(db);
@@ -264,6 +306,7 @@ ResultOf<QString> MaterialService::create(const MaterialRecord& in) {
              r.salesFactor, r.warehouse, r.category, r.maxStock, r.minStock, r.salesPrice, r.lowestPrice, r.barcode,
              r.remark, r.location, r.client, r.type, m_ctx.organCode()});
     addWorkflow(m_ctx, u"新建物料信息，物料编号："_s + r.number + u" 物料描述："_s + r.description);
+    writeFiles(m_ctx, r.number, r.picture, r.drawing);
     tx.commit();
     m_ctx.prompts().notice(u"新建的信息保存成功!"_s);
     return r.number;
@@ -273,6 +316,7 @@ Result MaterialService::modify(const MaterialRecord& in) {
     if (Result r = requireRight(m_ctx, caption(), u"修改"_s); !r) return r;
     MaterialRecord r = normalised(in);
     if (Result c = checkMaterialInputs(r); !c) return c;
+    if (Result c = checkFiles(r.picture, r.drawing); !c) return c;
 
     Database& db = m_ctx.db();
     const QString organ = m_ctx.organCode();
@@ -291,6 +335,7 @@ Result MaterialService::modify(const MaterialRecord& in) {
     db.exec(u"UPDATE Lib_库存信息表 SET 仓库编号 = ?, 最高库存量 = ?, 最低库存量 = ? WHERE 机构编号 = ? AND 物料编号 = ?"_s,
             {r.warehouse, r.maxStock, r.minStock, organ, r.number});
     addWorkflow(m_ctx, u"修改物料信息，物料编号："_s + r.number);
+    writeFiles(m_ctx, r.number, r.picture, r.drawing);
     tx.commit();
     m_ctx.prompts().notice(u"修改信息保存成功!"_s);
     return Result::ok();
@@ -351,35 +396,22 @@ QString MaterialService::plainFileName(const QString& name) {
 }
 
 Result MaterialService::storePicture(const QString& number, const QByteArray& jpeg) {
-    if (Result r = requireRight(m_ctx, caption(), u"修改"_s); !r) return r;
-    if (jpeg.size() > kMaxPictureBytes) return Result::fail(u"您打开的图片文件大于400KB，不允许保存！"_s, u"图一"_s);
-    Database& db = m_ctx.db();
-    Transaction tx(db);
-    if (!taken(db, kMaterialTable, u"物料编号"_s, number, m_ctx.organCode()))
-        return Result::fail(u"没有找到该物料的资料！"_s);
-    if (db.exists(u"SELECT 1 FROM Bas_物料信息子表 WHERE 物料编号 = ?"_s, {number}))
-        db.exec(u"UPDATE Bas_物料信息子表 SET 图一 = ? WHERE 物料编号 = ?"_s, {jpeg.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(jpeg), number});
-    else
-        db.exec(u"INSERT INTO Bas_物料信息子表 (物料编号, 图一) VALUES (?, ?)"_s, {number, jpeg});
-    addWorkflow(m_ctx, u"修改物料图片，物料编号："_s + number);
-    tx.commit();
-    return Result::ok();
+    return storeFiles(number, jpeg, std::nullopt);
 }
 
 Result MaterialService::storeAttachment(const QString& number, const QString& fileName, const QByteArray& bytes) {
+    return storeFiles(number, std::nullopt, MaterialDrawing{fileName, bytes});
+}
+
+Result MaterialService::storeFiles(const QString& number, const std::optional<QByteArray>& picture,
+                                   const std::optional<MaterialDrawing>& drawing) {
     if (Result r = requireRight(m_ctx, caption(), u"修改"_s); !r) return r;
-    const QString name = plainFileName(fileName);
-    if (name.isEmpty() && !bytes.isEmpty()) return Result::fail(u"附件的文件名不正确，请重新选择文件！"_s, u"图四路径"_s);
+    if (Result c = checkFiles(picture, drawing); !c) return c;
     Database& db = m_ctx.db();
     Transaction tx(db);
     if (!taken(db, kMaterialTable, u"物料编号"_s, number, m_ctx.organCode()))
         return Result::fail(u"没有找到该物料的资料！"_s);
-    const QVariant blob = bytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes);
-    if (db.exists(u"SELECT 1 FROM Bas_物料信息子表 WHERE 物料编号 = ?"_s, {number}))
-        db.exec(u"UPDATE Bas_物料信息子表 SET 图四 = ?, 图四路径 = ? WHERE 物料编号 = ?"_s, {blob, name, number});
-    else
-        db.exec(u"INSERT INTO Bas_物料信息子表 (物料编号, 图四, 图四路径) VALUES (?, ?, ?)"_s, {number, blob, name});
-    addWorkflow(m_ctx, u"修改物料图纸文件，物料编号："_s + number + u" 文件："_s + name);
+    writeFiles(m_ctx, number, picture, drawing);
     tx.commit();
     return Result::ok();
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace tarvik {
 
@@ -37,6 +38,13 @@ private:
     AppContext& m_ctx;
 };
 
+// A drawing attached to a material: its file name (the last part only is
+// kept) and its bytes.
+struct MaterialDrawing {
+    QString fileName;
+    QByteArray bytes;
+};
+
 struct MaterialRecord {
     QString number;       // 物料编号 (proposed; drawn again at save)
     QString description;  // 物料描述
@@ -62,6 +70,10 @@ struct MaterialRecord {
     QString quality;      // 材质
     double costPrice = 0; // 成本价
     double weight = 0;    // 重量
+    // The picture (图一) and drawing (图四) chosen in the window, written with
+    // the record's save; unset: left as stored. An empty picture removes it.
+    std::optional<QByteArray> picture;
+    std::optional<MaterialDrawing> drawing;
 };
 
 // What the read-only material card shows.
@@ -82,6 +94,7 @@ public:
     static QStringList types(); // 材料纸, PS版, 菲林, 成品
     // A picture may hold at most this many bytes (400 KB).
     static constexpr qint64 kMaxPictureBytes = 400 * 1024;
+    static Result checkPicture(const QByteArray& bytes);
 
     // The organisation's materials of one category (all with an empty
     // code), ordered by 物料编号, 物料描述 or 规格 (any other column: 物料编号).
@@ -100,6 +113,8 @@ public:
     // newMaterial chooses the message the window shows for its mode.
     Result checkDescription(const QString& description, const QString& exceptNumber, bool newMaterial) const;
 
+    // A new picture or drawing is written in the save's transaction, after
+    // the same checks as storePicture and storeAttachment.
     // Returns the number stored: drawn again inside the save from the
     // record's category, so it follows the category chosen last and never
     // repeats a number another workstation stored meanwhile. An empty
@@ -113,8 +128,9 @@ public:
 
     ResultOf<MaterialCard> card(const QString& number) const;
 
-    // Pictures and the drawing: a picture over kMaxPictureBytes is refused;
-    // the drawing keeps only the last part of its file name.
+    // Pictures and the drawing of a stored material, each in a save of its
+    // own: a picture over kMaxPictureBytes is refused; the drawing keeps only
+    // the last part of its file name.
     Result storePicture(const QString& number, const QByteArray& jpeg);
     Result storeAttachment(const QString& number, const QString& fileName, const QByteArray& bytes);
     // Writes the drawing into the attachment folder of the settings under its
@@ -127,6 +143,8 @@ public:
     static QString plainFileName(const QString& name);
 
 private:
+    Result storeFiles(const QString& number, const std::optional<QByteArray>& picture,
+                      const std::optional<MaterialDrawing>& drawing);
     AppContext& m_ctx;
 };
 

@@ -5,7 +5,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
@@ -53,6 +55,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setAlternatingRowColors(true);
+    m_view->setTextElideMode(Qt::ElideRight); // a long name keeps its beginning
     m_view->verticalHeader()->setDefaultSectionSize(22);
     m_view->verticalHeader()->setVisible(false);
     m_view->horizontalHeader()->setHighlightSections(false);
@@ -76,6 +79,17 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) { emit currentRowChanged(cur.isValid() ? m_proxy->mapToSource(cur).row() : -1); });
     connect(m_model, &RowModel::totalsChanged, this, &DataGrid::updateFooter);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { fitColumns(0, m_model->rowCount() - 1, true); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { fitColumns(first, last, false); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& tl, const QModelIndex& br) { fitColumns(tl.row(), br.row(), false); });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (m_fitting || column < 0 || column >= m_model->columns().size()) return;
+        const QString name = m_model->columns()[column].name;
+        m_userSized.insert(name);
+        m_saved.insert(name, m_view->columnWidth(column));
+    });
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::layoutFooter);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, this, &DataGrid::layoutFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::layoutFooter);
@@ -89,7 +103,7 @@ void DataGrid::setColumns(const QList<GridColumn>& columns) {
     qDeleteAll(m_footerCells);
     m_footerCells.clear();
     for (int i = 0; i < columns.size(); ++i) {
-        m_view->setColumnWidth(i, columns[i].width);
+        setWidth(i, columns[i].width);
         m_view->setColumnHidden(i, !columns[i].visible);
         anySum = anySum || columns[i].sum;
         auto* cell = new QLabel(m_footer);
@@ -98,6 +112,73 @@ void DataGrid::setColumns(const QList<GridColumn>& columns) {
         m_footerCells << cell;
     }
     setShowFooter(anySum);
+    applySavedWidths();
+}
+
+void DataGrid::setWidth(int column, int width) {
+    const QScopedValueRollback guard(m_fitting, true);
+    m_view->setColumnWidth(column, width);
+}
+
+namespace {
+// Texts wider than this elide at their end (the whole text is the cell's tip).
+constexpr int kTextLimit = 320;
+} // namespace
+
+void DataGrid::fitColumns(int first, int last, bool reset) {
+    const QList<GridColumn>& cols = m_model->columns();
+    const QFontMetrics cellFont = m_view->fontMetrics();
+    const QFontMetrics headerFont = m_view->horizontalHeader()->fontMetrics();
+    const QFontMetrics footerFont = m_footer->fontMetrics();
+    const int cellPad = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 6;
+    const int headerPad = 2 * m_view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_view) +
+                          (m_view->isSortingEnabled() ? 18 : 6);
+    last = std::min(last, first + 1000); // a long list is measured by its first rows
+    bool widened = false;
+    for (int c = 0; c < cols.size(); ++c) {
+        if (m_userSized.contains(cols[c].name)) continue;
+        const GridColumn& col = cols[c];
+        const bool cut = !col.numeric && col.format.isEmpty(); // plain text may elide
+        int w = reset ? std::max(col.width, headerFont.horizontalAdvance(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + headerPad)
+                      : m_view->columnWidth(c);
+        int content = 0;
+        for (int r = std::max(0, first); r <= last && r < m_model->rowCount(); ++r)
+            content = std::max(content, cellFont.horizontalAdvance(m_model->data(m_model->index(r, c), Qt::DisplayRole).toString()));
+        if (m_showFooter && c < m_footerCells.size())
+            content = std::max(content, footerFont.horizontalAdvance(m_footerCells[c]->text()) + 4);
+        content += cellPad;
+        if (cut) content = std::min(content, std::max(col.width, kTextLimit));
+        w = std::max(w, content);
+        if (w == m_view->columnWidth(c)) continue;
+        widened = widened || w > m_view->columnWidth(c);
+        setWidth(c, w);
+    }
+    if (widened) emit columnsWidened();
+}
+
+int DataGrid::neededWidth() const {
+    int w = 2 * m_view->frameWidth() + m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view) + 2;
+    if (m_view->verticalHeader()->isVisible()) w += m_view->verticalHeader()->width();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!m_view->isColumnHidden(c)) w += m_view->columnWidth(c);
+    return w;
+}
+
+void DataGrid::restoreWidths(const QHash<QString, int>& widths) {
+    m_saved = widths;
+    applySavedWidths();
+}
+
+void DataGrid::applySavedWidths() {
+    m_userSized.clear();
+    const QList<GridColumn>& cols = m_model->columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        const auto it = m_saved.constFind(cols[c].name);
+        if (it == m_saved.constEnd() || *it < 8) continue;
+        setWidth(c, *it);
+        m_userSized.insert(cols[c].name);
+    }
+    fitColumns(0, m_model->rowCount() - 1, true);
 }
 
 void DataGrid::setSortingEnabled(bool on) {
@@ -137,6 +218,7 @@ void DataGrid::updateFooter() {
             m_footerCells[i]->clear();
         }
     }
+    fitColumns(0, -1, false); // a sum wider than its column widens it
     layoutFooter();
 }
 

@@ -2,6 +2,8 @@
 
 #include "forms/RowModel.h"
 
+#include <QHash>
+#include <QSet>
 #include <QTableView>
 #include <QWidget>
 
@@ -14,7 +16,9 @@ class Prompts;
 
 // A grid of rows with title-click sorting, a footer of sums, per-row colours,
 // Ctrl+F search and lazy fetching. Rows are addressed by their index in the
-// model whatever the sort order.
+// model whatever the sort order. Columns widen to their contents as rows
+// come: numbers, dates and sums are never cut, texts up to a limit beyond
+// which they elide at the end; a column the user sized keeps its width.
 class DataGrid : public QWidget {
     Q_OBJECT
 public:
@@ -41,11 +45,19 @@ public:
     void setFooterLabel(const QString& text);
     QString footerText(const QString& column) const;
     void commitEdits();
+
+    // The width that shows every visible column.
+    int neededWidth() const;
+    // Widths the user gave columns (by column name), to keep for next time.
+    QHash<QString, int> userWidths() const { return m_saved; }
+    void restoreWidths(const QHash<QString, int>& widths);
     // Ctrl+F: asks for a text and selects the next row containing it.
     void find();
     bool findNext(const QString& text);
 
 signals:
+    // Columns grew to show their contents.
+    void columnsWidened();
     void rowActivated(int modelRow);
     void deletePressed();
     void currentRowChanged(int modelRow);
@@ -56,6 +68,11 @@ protected:
 private:
     void updateFooter();
     void layoutFooter();
+    // Widens the columns to the rows first..last (a reset: all rows from the
+    // designed widths) and to the footer.
+    void fitColumns(int first, int last, bool reset);
+    void setWidth(int column, int width);
+    void applySavedWidths();
 
     RowModel* m_model;
     QSortFilterProxyModel* m_proxy;
@@ -67,6 +84,9 @@ private:
     bool m_enterAcross = false;
     bool m_showFooter = false;
     QString m_lastFind;
+    QSet<QString> m_userSized;
+    QHash<QString, int> m_saved; // widths the user gave, by column name
+    bool m_fitting = false;
 };
 
 } // namespace tarvik

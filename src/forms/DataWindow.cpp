@@ -6,6 +6,7 @@
 #include "forms/FieldEdit.h"
 #include "forms/LookupEdit.h"
 #include "forms/PickerWindow.h"
+#include "forms/WindowLayout.h"
 #include "forms/RowModel.h"
 
 #include <QAbstractItemView>
@@ -107,6 +108,7 @@ QToolButton* DataWindow::addButton(const QString& caption, std::function<void()>
     b->setIcon(style()->standardIcon(iconFor(caption)));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setMinimumWidth(52);
+    b->setFocusPolicy(Qt::NoFocus); // a click leaves the focus (and an open cell editor) where it was
     b->setProperty("hint", hintFor(caption));
     b->installEventFilter(this);
     m_toolBar->addWidget(b);
@@ -231,6 +233,7 @@ PickerWindow* DataWindow::openPicker(const QString& kind, const QString& tag, De
     picker->setReturnTag(tag);
     picker->setCaller(this, std::move(deliver), staysOpen);
     guarded([&] { picker->list(condition); });
+    growToFit(*picker); // its columns are known once it has listed
     return picker;
 }
 

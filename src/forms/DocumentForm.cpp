@@ -151,6 +151,11 @@ HeaderForm::HeaderForm(DataWindow* window, QGroupBox* area, const QList<HeaderFi
         }
         editor->setObjectName(f.name);
         if (f.kind != HeaderField::Kind::Lookup) editor->installEventFilter(this);
+        // A value put in (not typed) shows from its beginning when longer than the box.
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && f.kind != HeaderField::Kind::Lookup)
+            connect(line, &QLineEdit::textChanged, line, [line] {
+                if (!line->isModified()) line->setCursorPosition(0);
+            });
         window->registerField(f.name, editor);
         m_widgets.insert(f.name, editor);
 
@@ -308,6 +313,7 @@ CriteriaBar::CriteriaBar(QueryWindow* window, const CriteriaSetup& setup) : QObj
     m_text->setObjectName(u"查询条件"_s);
     m_text->installEventFilter(this);
     m_text->setProperty("tarvikEnter", true); // Enter runs the query here, it does not move on
+    window->setOpeningFocus(m_text);
     row->addWidget(new QLabel(u"条件类别"_s, area));
     row->addWidget(m_column);
     row->addWidget(new QLabel(u"查询条件"_s, area));

@@ -16,12 +16,6 @@ namespace tarvik {
 
 DocumentWindow::DocumentWindow(AppContext& ctx, QWidget* parent) : DataWindow(ctx, parent) {
     auto* top = new QHBoxLayout;
-    auto* title = new QLabel(this);
-    title->setObjectName(u"Title"_s);
-    QFont tf = title->font();
-    tf.setPointSize(tf.pointSize() + 4);
-    tf.setBold(true);
-    title->setFont(tf);
     m_number = new QLabel(this);
     m_number->setObjectName(u"NoteNo"_s);
     m_number->setMinimumWidth(150);
@@ -175,7 +169,20 @@ void QueryWindow::addStandardButtons(const QStringList& which) {
     }
 }
 
-void QueryWindow::onQuery() { runQuery(); }
+void QueryWindow::showEvent(QShowEvent* event) {
+    DataWindow::showEvent(event);
+    if (!m_queried) guarded([this] { onQuery(); });
+}
+
+void QueryWindow::onQuery() {
+    m_queried = true;
+    const RowModel* rows = m_result->model();
+    const int current = m_result->currentRow();
+    const QVariant key = current >= 0 ? rows->value(current, 0) : QVariant();
+    runQuery();
+    if (const int again = key.isValid() ? rows->findRow(rows->columns().value(0).name, key) : -1; again >= 0)
+        m_result->selectRow(again);
+}
 
 void QueryWindow::onExport() {
     exportGrid(*this, *m_result, standardHeadings(ctx(), functionName()), exportLogText(), notQueriedMessage());

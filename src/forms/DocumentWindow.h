@@ -25,6 +25,7 @@ public:
     explicit DocumentWindow(AppContext& ctx, QWidget* parent = nullptr);
 
     bool isNew() const { return m_new; }
+    bool hasPendingEntry() const override { return m_new; }
     DataGrid* detail() const { return m_detail; }
     QGroupBox* headerArea() const { return m_header; }
     QLabel* numberLabel() const { return m_number; }
@@ -72,6 +73,8 @@ private:
 };
 
 // A query window: criteria above a result grid; 查询, 打印, 导出, 退出.
+// It opens with the rows of its default criteria, and a query keeps the row
+// the user was on (by its first column) when it is still listed.
 class QueryWindow : public DataWindow {
     Q_OBJECT
 public:
@@ -84,6 +87,7 @@ public:
     void onExport();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     virtual void runQuery() = 0; // fills result()->model()
     virtual void print() {}
     virtual QString exportLogText() const { return {}; }
@@ -92,6 +96,7 @@ protected:
 private:
     QGroupBox* m_criteria;
     DataGrid* m_result;
+    bool m_queried = false;
 };
 
 } // namespace tarvik

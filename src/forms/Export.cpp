@@ -2,12 +2,14 @@
 
 #include "core/Transaction.h"
 #include "core/Workflow.h"
+#include "core/report/Renderer.h"
 #include "forms/DataGrid.h"
 #include "forms/DataWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QProgressDialog>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +23,26 @@ QList<SheetHeading> standardHeadings(const AppContext& ctx, const QString& title
     return h;
 }
 
+namespace {
+
+// A cell typed as the grid shows it: a flag reads 是 or 否; the values of a
+// date column become spreadsheet dates (with the time when the column shows
+// one), whatever form the backend returned them in; a date-time at midnight
+// in a column without a format is a date, as the grid shows it.
+QVariant sheetValue(const QVariant& value, const GridColumn& column) {
+    if (column.format == kFlagFormat) return formatCell(value, column.format);
+    static const QRegularExpression dateLetters(u"[yMd]"_s);
+    static const QRegularExpression timeLetters(u"[Hhms]"_s);
+    const bool dateColumn = column.format.contains(dateLetters);
+    if (!dateColumn && value.metaType().id() != QMetaType::QDateTime) return value;
+    const std::optional<QDateTime> dt = asDateTime(value);
+    if (!dt) return value;
+    const bool showsTime = dateColumn ? column.format.contains(timeLetters) : dt->time() != QTime(0, 0);
+    return showsTime ? QVariant(*dt) : QVariant(dt->date());
+}
+
+} // namespace
+
 Result writeGrid(const QString& path, DataGrid& grid, const QList<SheetHeading>& headings,
                  const SheetProgress& progress) {
     RowModel* model = grid.model();
@@ -33,7 +55,7 @@ Result writeGrid(const QString& path, DataGrid& grid, const QList<SheetHeading>&
     for (int c : columns) data.headers << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     for (int r : grid.rowsInViewOrder()) {
         QVariantList row;
-        for (int c : columns) row << model->value(r, c);
+        for (int c : columns) row << sheetValue(model->value(r, c), model->columns().at(c));
         data.rows << row;
     }
     return writeSheet(path, data, progress);
@@ -68,7 +90,10 @@ void exportGrid(DataWindow& window, DataGrid& grid, const QList<SheetHeading>& h
         addWorkflow(ctx, logText);
         tx.commit();
     }
-    ctx.prompts().openExternally(path);
+    const QString name = QDir::toNativeSeparators(path);
+    ctx.prompts().notice(u"导出完成，已保存到文件：%1"_s.arg(name));
+    if (!ctx.prompts().openExternally(path))
+        ctx.prompts().message(u"导出的文件已保存在“%1”，但没有找到可以打开它的电子表格程序。"_s.arg(name));
 }
 
 } // namespace tarvik

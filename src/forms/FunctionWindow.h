@@ -25,9 +25,10 @@ public:
 class FunctionWindow : public QWidget {
     Q_OBJECT
 public:
-    FunctionWindow(AppContext& ctx, QWidget* parent = nullptr) : QWidget(parent), m_ctx(ctx) {
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
+    // Esc and Ctrl+F4 close the window (Esc asks first while an entry is
+    // pending); when it is first shown the focus goes to its first input, so
+    // its keys work at once.
+    FunctionWindow(AppContext& ctx, QWidget* parent = nullptr);
 
     AppContext& ctx() const { return m_ctx; }
     // The function name: the caption of the menu item that opened the window.
@@ -45,11 +46,27 @@ public:
 
     // Closes the window (its frame in the main window, if any).
     void closeWindow();
+    // An entry typed but not saved yet (new or modify mode).
+    virtual bool hasPendingEntry() const { return false; }
+    // Esc: closes, after asking when an entry is pending; false when the user keeps it.
+    bool closeAsked();
+
+    // The input that takes the focus when the window opens; by default the
+    // first enabled input in tab order.
+    void setOpeningFocus(QWidget* input) { m_openingFocus = input; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     AppContext& m_ctx;
     WindowHost* m_host = nullptr;
     int m_offset = 26;
+    QPointer<QWidget> m_openingFocus;
+    bool m_focusedOnce = false;
 };
 
 } // namespace tarvik

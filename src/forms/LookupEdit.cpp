@@ -11,6 +11,12 @@ LookupEdit::LookupEdit(QWidget* parent) : QLineEdit(parent) {
     QAction* pick = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     pick->setToolTip(QStringLiteral("选择"));
     connect(pick, &QAction::triggered, this, &LookupEdit::pickRequested);
+    // A chosen name longer than the edit shows from its beginning (one
+    // being typed follows the cursor).
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!isModified()) setCursorPosition(0);
+        setToolTip(text);
+    });
 }
 
 void LookupEdit::setIdStr(const QString& id) {

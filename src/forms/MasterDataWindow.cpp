@@ -2,8 +2,11 @@
 
 #include "forms/DataGrid.h"
 #include "forms/Export.h"
+#include "forms/LookupEdit.h"
 
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -132,7 +135,22 @@ void MasterDataWindow::onSave() {
     m_modifyRow = -1;
     if (!m_servicePrompts) ctx().prompts().notice(wasNew ? m_texts.savedNew : m_texts.savedModified);
     reloadList();
+    // The saved record is the one selected, scrolled into view.
+    if (const int row = savedRow(); row >= 0) m_list->selectRow(row);
     afterSave();
+}
+
+int MasterDataWindow::savedRow() const {
+    const RowModel* rows = m_list->model();
+    for (const GridColumn& c : rows->columns()) {
+        const QWidget* w = field(c.name);
+        QString text;
+        if (const auto* k = qobject_cast<const LookupEdit*>(w)) text = k->idStr();
+        else if (const auto* e = qobject_cast<const QLineEdit*>(w)) text = e->text().trimmed();
+        else if (const auto* l = qobject_cast<const QLabel*>(w)) text = l->text().trimmed();
+        if (!text.isEmpty()) return rows->findRow(c.name, text);
+    }
+    return -1;
 }
 
 void MasterDataWindow::onCancel() {

@@ -33,6 +33,7 @@ public:
     explicit MasterDataWindow(AppContext& ctx, QWidget* parent = nullptr);
 
     Mode mode() const { return m_mode; }
+    bool hasPendingEntry() const override { return m_mode != Mode::Browse; }
     DataGrid* list() const { return m_list; }
     QGroupBox* inputArea() const { return m_inputs; }
     Texts& texts() { return m_texts; }
@@ -71,6 +72,9 @@ protected:
     virtual QWidget* firstInput() const { return nullptr; }
     virtual QString exportLogText() const { return {}; }
     virtual void afterSave() {}
+    // The list row of the record just saved: by default the first list
+    // column whose input (registered under the column's name) holds a text.
+    virtual int savedRow() const;
 
     void setMode(Mode mode);
 

@@ -33,6 +33,7 @@ PickerWindow::PickerWindow(AppContext& ctx, QWidget* parent) : FunctionWindow(ct
         b->setText(caption);
         b->setIcon(style()->standardIcon(icon));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setFocusPolicy(Qt::NoFocus);
         b->setProperty("hint", hint);
         b->installEventFilter(this);
         bar->addWidget(b);
@@ -55,6 +56,7 @@ PickerWindow::PickerWindow(AppContext& ctx, QWidget* parent) : FunctionWindow(ct
     searchRow->addWidget(m_column);
     searchRow->addWidget(m_search, 1);
     layout->addLayout(searchRow);
+    setOpeningFocus(m_search);
 
     m_grid = new DataGrid(this);
     m_grid->setPrompts(&ctx.prompts());

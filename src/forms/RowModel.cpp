@@ -40,7 +40,25 @@ GridColumn GridColumn::date(const QString& name, const QString& title, int width
     return c;
 }
 
-QString formatCell(const QVariant& value, const QString& format) { return formatReportValue(value, format); }
+GridColumn GridColumn::flag(const QString& name, const QString& title, int width) {
+    GridColumn c;
+    c.name = name;
+    c.title = title;
+    c.format = QString::fromUtf16(kFlagFormat);
+    c.width = width;
+    c.align = Qt::AlignCenter;
+    return c;
+}
+
+QString formatCell(const QVariant& value, const QString& format) {
+    if (format == QStringView(kFlagFormat)) {
+        if (!value.isValid()) return {};
+        const QString text = value.toString().trimmed();
+        const bool set = text == u"是"_s || text.compare(u"true"_s, Qt::CaseInsensitive) == 0 || text.toDouble() != 0;
+        return set ? u"是"_s : u"否"_s;
+    }
+    return formatReportValue(value, format);
+}
 
 namespace {
 
@@ -237,6 +255,9 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: return formatCell(value(index.row(), index.column()), c.format);
     case Qt::EditRole: return value(index.row(), index.column());
+    case Qt::ToolTipRole: // the whole text of a cell too narrow for it
+        if (c.numeric || !c.format.isEmpty()) return {};
+        return value(index.row(), index.column()).toString();
     case Qt::TextAlignmentRole: return int(c.align);
     case Qt::BackgroundRole:
         if (m_rowColour) {

@@ -29,11 +29,16 @@ struct GridColumn {
     static GridColumn number(const QString& name, const QString& title = {}, const QString& format = QStringLiteral("0.00"),
                              bool sum = false, int width = 80);
     static GridColumn date(const QString& name, const QString& title = {}, int width = 86);
+    // A flag stored as 0/1, shown as 是 or 否.
+    static GridColumn flag(const QString& name, const QString& title = {}, int width = 60);
     GridColumn& setEditable(bool e = true) { editable = e; return *this; }
     GridColumn& setVisible(bool v) { visible = v; return *this; }
 };
 
-// Grid cells are formatted as printed reports format them.
+// The format of a flag column.
+inline constexpr char16_t kFlagFormat[] = u"是/否";
+
+// Grid cells are formatted as printed reports format them; a flag reads 是 or 否.
 QString formatCell(const QVariant& value, const QString& format);
 
 // Reads rows in batches for a grid, so that long lists open at once and fetch

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -20,6 +21,12 @@ public:
 
     void add(const QString& kind, Factory factory) { m_factories.insert(kind, std::move(factory)); }
     bool has(const QString& kind) const { return m_factories.contains(kind); }
+    // Every kind registered, in name order.
+    QStringList kinds() const {
+        QStringList out = m_factories.keys();
+        out.sort();
+        return out;
+    }
     FunctionWindow* create(const QString& kind, AppContext& ctx) const {
         const auto it = m_factories.constFind(kind);
         return it == m_factories.constEnd() ? nullptr : (*it)(ctx);

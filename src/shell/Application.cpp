@@ -17,9 +17,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <utility>
 
@@ -158,15 +161,36 @@ private:
 
 } // namespace
 
+bool configureApplication(QApplication& app) {
+    QApplication::setApplicationName(u"TarvikERP"_s);
+    // No display name: the window system would append it to every caption that
+    // does not end with it ("… - [入库单录入] — TarvikERP管理系统").
+    QApplication::setApplicationVersion(QStringLiteral(TARVIK_VERSION));
+    QApplication::setFont(QFont(u"WenQuanYi Micro Hei"_s, 10));
+
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // "qt" gathers the catalogues of every installed Qt module; "qtbase" alone
+    // holds the dialogs' texts.
+    for (const QString& catalogue : {u"qt"_s, u"qtbase"_s}) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(chinese, catalogue, u"_"_s, folder) && QApplication::installTranslator(translator))
+            return true;
+        delete translator;
+    }
+    return false;
+}
+
 int runApplication(int argc, char** argv) {
     registerPlantModules();
     if (isConsoleMode(argc, argv)) return runConsole(argc, argv);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"TarvikERP"_s);
-    QApplication::setApplicationDisplayName(programTitle());
-    QApplication::setApplicationVersion(QStringLiteral(TARVIK_VERSION));
-    QApplication::setFont(QFont(u"WenQuanYi Micro Hei"_s, 10));
+    if (!configureApplication(app))
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(u"找不到 Qt 的中文翻译（%1），对话框的按钮和标签将显示英文。"_s.arg(
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))));
 
     QCommandLineParser parser;
     addOptions(parser);
@@ -206,7 +230,7 @@ int runApplication(int argc, char** argv) {
     registerAllWindows(registry);
     MainWindow window(ctx, registry);
     prompts.setParent(&window);
-    window.showMaximized();
+    window.showAsLeft();
     if (qEnvironmentVariableIsSet("TARVIK_REPORT_LOGIN_SHOWN") || qEnvironmentVariableIsSet("TARVIK_BENCH_OPEN_WINDOWS"))
         if (LoginWindow* lw = window.loginWindow()) lw->installEventFilter(new MeasureHook(window));
     return app.exec();

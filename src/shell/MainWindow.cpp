@@ -5,8 +5,10 @@
 #include "core/Login.h"
 #include "core/Rights.h"
 #include "forms/FunctionWindow.h"
+#include "forms/WindowLayout.h"
 #include "shell/LoginWindow.h"
 
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDockWidget>
@@ -19,10 +21,13 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +132,49 @@ void MainWindow::loadBackground() {
     }
 }
 
+namespace {
+
+// The main window's state in the settings: as last left on this workstation
+// (what it opens with), and as each user left it (what a login brings back).
+const QString kStateSection = u"MainForm"_s;
+const QString kLastState = u"Last"_s;
+
+} // namespace
+
+QString MainWindow::windowState() const {
+    const QRect r = normalGeometry();
+    QString state = u"%1,%2,%3,%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    if (isMaximized()) state += u",maximized"_s;
+    return state;
+}
+
+void MainWindow::applyWindowState(const QString& state) {
+    const QStringList parts = state.split(u',');
+    const QRect r = parts.size() >= 4 ? QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt())
+                                      : QRect();
+    // A place no screen shows any more (a monitor taken away) is forgotten.
+    if (r.width() < 200 || r.height() < 150 || !QGuiApplication::screenAt(r.center())) return showMaximized();
+    const bool maximized = parts.value(4) == u"maximized"_s;
+    if (isMaximized() && !maximized) showNormal();
+    if (!isMaximized()) setGeometry(r); // the normal geometry, also of a window about to be maximized
+    if (maximized) showMaximized();
+    else show();
+}
+
+void MainWindow::showAsLeft() { applyWindowState(m_ctx.settings().value(kStateSection, kLastState)); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted()) return;
+    Settings& settings = m_ctx.settings();
+    const QString state = windowState();
+    settings.setValue(kStateSection, kLastState, state);
+    if (m_ctx.session().loggedIn()) settings.setValue(kStateSection, m_ctx.session().userNo, state);
+    QString error;
+    if (!settings.save(&error)) // the program is closing: a word on the console is all there is room for
+        std::fprintf(stderr, "%s\n", qPrintable(u"无法保存主窗口的位置：%1"_s.arg(error)));
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
@@ -135,7 +183,13 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
 }
 
-void MainWindow::contextMenuEvent(QContextMenuEvent* event) { m_popup->exec(event->globalPos()); }
+// The frame's own menu, on the frame only: a right click in a child window
+// that no control of it answered stops there.
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+    for (QWidget* w = childAt(event->pos()); w && w != this; w = w->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(w)) return;
+    m_popup->exec(event->globalPos());
+}
 
 QString MainWindow::statusPanel(int index) const {
     return index >= 0 && index < m_panels.size() ? m_panels.at(index)->text() : QString();
@@ -181,13 +235,17 @@ FunctionWindow* MainWindow::openFunction(const QString& caption) {
 void MainWindow::performItem(const FunctionItem& item) {
     if (item.window.isEmpty()) return; // an item without an action
     if (item.window == u"help:online"_s) {
-        m_ctx.prompts().openExternally(m_ctx.settings().helpUrl());
+        const QString url = m_ctx.settings().helpUrl();
+        if (!m_ctx.prompts().openExternally(url))
+            m_ctx.prompts().message(u"没有找到可以打开在线帮助的浏览器，请在浏览器中打开：%1"_s.arg(url));
         return;
     }
     if (item.window == u"help:manual"_s) {
         const QString doc = m_ctx.settings().helpDocument();
-        if (!QFileInfo::exists(doc) || !m_ctx.prompts().openExternally(doc))
+        if (!QFileInfo::exists(doc))
             m_ctx.prompts().message(u"找不到使用说明文件：%1"_s.arg(doc));
+        else if (!m_ctx.prompts().openExternally(doc))
+            m_ctx.prompts().message(u"没有找到可以打开使用说明的程序，文件在：%1"_s.arg(doc));
         return;
     }
     if (item.window == u"help:about"_s) {
@@ -205,6 +263,7 @@ void MainWindow::performItem(const FunctionItem& item) {
 FunctionWindow* MainWindow::showWindow(const QString& kind, const QString& caption) {
     QPointer<QMdiSubWindow> sub = m_windows.value(kind);
     FunctionWindow* w = sub ? qobject_cast<FunctionWindow*>(sub->widget()) : nullptr;
+    bool created = false;
     if (!w) {
         try {
             w = m_registry.create(kind, m_ctx);
@@ -218,11 +277,20 @@ FunctionWindow* MainWindow::showWindow(const QString& kind, const QString& capti
         sub = m_mdi->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         m_windows.insert(kind, sub);
+        created = true;
+        keepLayout(m_ctx, *sub, *w, kind);
     }
     w->setWindowTitle(caption);
     w->applyMenuPreset(caption);
     sub->show();
     w->show();
+    if (created) {
+        // Shown first (a list fills when shown), then sized to its columns.
+        const std::optional<QSize> saved = m_ctx.session().loggedIn()
+                                               ? WindowLayouts(m_ctx.settings(), m_ctx.session().userNo).size(kind)
+                                               : std::nullopt;
+        placeChildWindow(*m_mdi, *sub, saved);
+    }
     m_mdi->setActiveSubWindow(sub);
     sub->raise();
     return w;
@@ -251,7 +319,9 @@ void MainWindow::afterLogin() {
     const Session& s = m_ctx.session();
     m_panels[1]->setText(s.userNo);
     m_panels[3]->setText(s.userName);
-    m_panels[5]->setText(QLocale::system().toString(s.loginDate, QLocale::ShortFormat));
+    const QString state = m_ctx.settings().value(kStateSection, s.userNo);
+    if (!state.isEmpty() && state != windowState()) applyWindowState(state);
+    m_panels[5]->setText(s.loginDate.toString(u"yyyy-MM-dd"_s));
     try {
         loadMemo();
         loadFaverFunction();
@@ -274,13 +344,15 @@ void MainWindow::loadMemo() {
         m_memoDock->setObjectName(u"DailyQuery"_s);
         m_memoDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
         m_memoList = new QListWidget(m_memoDock);
+        m_memoList->setWordWrap(true); // a memo's text wraps within the list
+        m_memoList->setResizeMode(QListView::Adjust);
         m_memoDock->setWidget(m_memoList);
         addDockWidget(Qt::RightDockWidgetArea, m_memoDock);
     }
     m_memoList->clear();
     for (const Memo& m : memos) {
         auto* it = new QListWidgetItem(
-            u"%1  %2\n%3"_s.arg(QLocale::system().toString(m.date.date(), QLocale::ShortFormat), m.subject, m.content),
+            u"%1  %2\n%3"_s.arg(m.date.date().toString(u"yyyy-MM-dd"_s), m.subject, m.content),
             m_memoList);
         it->setToolTip(m.content);
     }

@@ -42,6 +42,10 @@ public:
     void showLogin();
     // What a successful login or re-login publishes.
     void afterLogin();
+    // Shows the window as it was left on this workstation: maximized the first
+    // time, then at the size and place (or maximized) it had when it was
+    // closed. After a login the window takes the state that user left it in.
+    void showAsLeft();
 
     QString statusPanel(int index) const;
     QToolButton* favouriteButton(int index) const; // 0..8
@@ -57,6 +61,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -67,6 +72,10 @@ private:
     void performItem(const FunctionItem& item);
     FunctionWindow* showWindow(const QString& kind, const QString& caption);
     void showAbout();
+    // The window's state as kept in the settings: "x,y,width,height" of the
+    // normal geometry, then ",maximized" when maximized.
+    QString windowState() const;
+    void applyWindowState(const QString& state);
 
     AppContext& m_ctx;
     const WindowRegistry& m_registry;

@@ -8,8 +8,10 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -17,6 +19,17 @@
 using namespace Qt::StringLiterals;
 
 namespace tarvik {
+
+namespace {
+
+// How long the desktop's launcher is given to say that nothing opens a file.
+constexpr int kLauncherWatchMs = 1500;
+
+// Qt's own file dialog, which speaks the program's Chinese; the desktop's
+// would speak the desktop's language.
+constexpr QFileDialog::Option kOwnDialog = QFileDialog::DontUseNativeDialog;
+
+} // namespace
 
 MessForm::MessForm(QWidget* parent)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -80,7 +93,7 @@ bool WidgetPrompts::confirm(const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::Question, caption.isEmpty() ? u"系统提示"_s : caption, text, QMessageBox::Yes | QMessageBox::No, m_parent);
     box.button(QMessageBox::Yes)->setText(u"是"_s);
     box.button(QMessageBox::No)->setText(u"否"_s);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(QMessageBox::No); // Enter never deletes or discards by surprise
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -96,17 +109,17 @@ void WidgetPrompts::error(const QString& text) {
 QString WidgetPrompts::openFile(const QString& caption, const QString& directory, const QString& filter,
                                 const QString& proposedName) {
     const QString start = proposedName.isEmpty() ? directory : directory + QLatin1Char('/') + proposedName;
-    return QFileDialog::getOpenFileName(m_parent, caption, start, filter);
+    return QFileDialog::getOpenFileName(m_parent, caption, start, filter, nullptr, kOwnDialog);
 }
 
 QString WidgetPrompts::saveFile(const QString& caption, const QString& directory, const QString& filter,
                                 const QString& proposedName) {
     const QString start = proposedName.isEmpty() ? directory : directory + QLatin1Char('/') + proposedName;
-    return QFileDialog::getSaveFileName(m_parent, caption, start, filter);
+    return QFileDialog::getSaveFileName(m_parent, caption, start, filter, nullptr, kOwnDialog);
 }
 
 QString WidgetPrompts::chooseDirectory(const QString& caption, const QString& directory) {
-    return QFileDialog::getExistingDirectory(m_parent, caption, directory);
+    return QFileDialog::getExistingDirectory(m_parent, caption, directory, QFileDialog::ShowDirsOnly | kOwnDialog);
 }
 
 std::optional<QString> WidgetPrompts::input(const QString& caption, const QString& label, const QString& value) {
@@ -119,6 +132,25 @@ std::optional<QString> WidgetPrompts::input(const QString& caption, const QStrin
 bool WidgetPrompts::openExternally(const QString& pathOrUrl) {
     const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(QFileInfo(pathOrUrl).absoluteFilePath())
                                                   : QUrl::fromUserInput(pathOrUrl);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The desktop's launcher is reported as a success once it has started,
+    // even when it then finds no program for the file or address; it says so
+    // by ending at once with an error, while a program it hands over to keeps
+    // it running or ends it well. So it is watched for a moment.
+    const QString launcher = QStandardPaths::findExecutable(u"xdg-open"_s);
+    if (!launcher.isEmpty()) {
+        auto* process = new QProcess; // outlives this call when the program it starts runs on
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->start(launcher, {url.isLocalFile() ? url.toLocalFile() : url.toString()});
+        if (!process->waitForStarted()) {
+            delete process;
+            return false;
+        }
+        if (!process->waitForFinished(kLauncherWatchMs)) return true;
+        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    }
+#endif
     return QDesktopServices::openUrl(url);
 }
 

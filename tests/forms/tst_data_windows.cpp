@@ -13,6 +13,7 @@
 #include "forms/PickerWindow.h"
 #include "support/TestMain.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -324,6 +325,64 @@ private slots:
         w.list()->model()->clear();
         w.press(u"导出"_s);
         QCOMPARE(t.prompts().last(), u"请先进行查询，再导出Excel电子表格。"_s);
+    }
+
+    // An export says where it put the file, and says so when no program opens it.
+    void exportSaysWhereTheFileIs_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opened") << true;
+        QTest::newRow("no spreadsheet program") << false;
+    }
+    void exportSaysWhereTheFileIs() {
+        QFETCH(bool, opens);
+        TestDb t;
+        createColours(t.db());
+        t.db().exec(u"INSERT INTO Tst_颜色表 VALUES ('01', '白', '18')"_s);
+        ColourWindow w(t.ctx());
+        showActive(w);
+        const QString path = t.tempDir() + u"/颜色.xlsx"_s;
+        t.prompts().fileAnswers.enqueue(path);
+        t.prompts().openSucceeds = opens;
+        QTest::mouseClick(w.button(u"导出"_s), Qt::LeftButton);
+        QVERIFY(readSheet(path).isOk());
+        QCOMPARE(t.prompts().opened, QStringList{path});
+        const QString name = QDir::toNativeSeparators(path);
+        QStringList said{u"导出完成，已保存到文件："_s + name};
+        if (!opens) said << u"导出的文件已保存在“"_s + name + u"”，但没有找到可以打开它的电子表格程序。"_s;
+        QCOMPARE(t.prompts().texts(), said);
+        QCOMPARE(t.prompts().said.first().kind, ScriptedPrompts::Kind::Notice);
+    }
+
+    // Dates go out as spreadsheet dates, as the backend returned them (text
+    // on SQLite, date-times on PostgreSQL), with the time only where the
+    // column shows one; flags as the grid shows them.
+    void exportWritesDatesAsDates() {
+        TestDb t;
+        const SqlDialect& d = t.db().dialect();
+        t.db().exec(u"CREATE TABLE Tst_单据表 (单号 VARCHAR(15), 日期 "_s + d.dateTimeType() + u", 时间 "_s +
+                    d.dateTimeType() + u", 数量 "_s + d.doubleType() + u", 审批标志 SMALLINT)"_s);
+        t.db().exec(u"INSERT INTO Tst_单据表 VALUES (?, ?, ?, ?, 1)"_s,
+                    {u"18PO20261213001"_s, QDateTime(QDate(2026, 12, 13), QTime(0, 0)),
+                     QDateTime(QDate(2026, 12, 13), QTime(9, 30)), 2.5});
+        DataGrid grid;
+        GridColumn time = GridColumn::date(u"时间"_s);
+        time.format = u"yyyy-MM-dd HH:mm"_s;
+        grid.setColumns({GridColumn::text(u"单号"_s), GridColumn::date(u"日期"_s), time,
+                         GridColumn::number(u"数量"_s), GridColumn::flag(u"审批标志"_s)});
+        auto q = std::make_unique<Query>(t.db(), u"SELECT 单号, 日期, 时间, 数量, 审批标志 FROM Tst_单据表"_s);
+        q->exec();
+        grid.model()->setSource(querySource(std::move(q)));
+        const QString path = t.tempDir() + u"/单据.xlsx"_s;
+        QVERIFY(writeGrid(path, grid, {}).isOk());
+        const auto sheet = readSheet(path);
+        QVERIFY2(sheet.isOk(), qPrintable(sheet.message()));
+        const QVariantList row = sheet.value().values.value(1);
+        QCOMPARE(row.value(0), QVariant(u"18PO20261213001"_s));
+        QCOMPARE(row.value(1), QVariant(QDate(2026, 12, 13)));
+        QCOMPARE(row.value(2), QVariant(QDateTime(QDate(2026, 12, 13), QTime(9, 30))));
+        QCOMPARE(row.value(3), QVariant(2.5));
+        QCOMPARE(row.value(4), QVariant(u"是"_s));
+        QCOMPARE(sheet.value().rows[1][1], u"2026-12-13"_s);
     }
 
     void documentWindowLinesSumsAndSave() {

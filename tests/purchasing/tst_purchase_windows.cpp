@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(t.db().scalar(u"SELECT 在途库存 FROM Lib_库存信息表 WHERE 物料编号 = '18002'"_s).toDouble(), 4.0);
     }
 
-    // A line as a user adds it, to a new order and in 采购单修改: a double-click
+    // A line as a user adds it, to a new order (Ctrl+N) and in 采购单修改: a double-click
     // on the grid's empty area opens the material picker, the chosen material
     // comes with its unit, the quantity is typed into the grid, Ctrl+S saves.
     void linesFromThePickerKeepTheirUnit_data() {
@@ -160,7 +160,8 @@ private slots:
         } else {
             w = qobject_cast<PurchaseOrderWindow*>(host.openWindow(u"Pur_EnterPurchasNoteForm"_s, u"采购单录入"_s));
             QVERIFY(activate(w));
-            QTest::mouseClick(w->button(u"新建"_s), Qt::LeftButton);
+            QTest::keyClick(w, Qt::Key_N, Qt::ControlModifier); // right after it opens
+            QCOMPARE(QApplication::focusWidget(), w->providerEdit());
             QTest::mouseDClick(w->providerEdit(), Qt::LeftButton);
             auto* providers = host.window<PickerWindow>(u"Pub_ListProviderForm"_s);
             QVERIFY(providers);

@@ -1,11 +1,13 @@
 #include "core/FunctionCatalog.h"
 #include "forms/FunctionWindow.h"
+#include "shell/Application.h"
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/SingleInstance.h"
 #include "support/TestMain.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QDir>
 #include <QMenu>
 #include <QLabel>
@@ -74,13 +76,15 @@ struct Shell {
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QVERIFY(configureApplication(*qApp)); } // as the program starts
+
     void opensTheLoginWindowAndPublishesTheUser() {
         Shell s;
         QVERIFY(s.main->loginWindow());
         QVERIFY(s.login(u"180001"_s, u"802613"_s));
         QCOMPARE(s.main->statusPanel(0), u"用户编号"_s);
         QCOMPARE(s.main->statusPanel(3), u"管理员"_s);
-        QCOMPARE(s.main->statusPanel(5), QLocale::system().toString(QDate(2026, 12, 13), QLocale::ShortFormat));
+        QCOMPARE(s.main->statusPanel(5), u"2026-12-13"_s);
         QCOMPARE(s.t.session().organCode, u"18"_s);
         QTRY_VERIFY(!s.main->loginWindow()); // closed after the login
     }
@@ -183,6 +187,109 @@ private slots:
         auto* fresh = static_cast<ProbeWindow*>(s.main->openFunction(u"入库单录入"_s));
         QVERIFY(fresh);
         QCOMPARE(fresh->created, 0);
+    }
+
+    // Help that cannot be shown says why, instead of doing nothing.
+    void helpThatCannotOpenSaysSo_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("documentExists");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("said"); // the start of the message; empty: nothing said
+        QTest::newRow("browser") << u"在线帮助"_s << false << true << QString();
+        QTest::newRow("no browser") << u"在线帮助"_s << false << false
+                                    << u"没有找到可以打开在线帮助的浏览器，请在浏览器中打开：https://"_s;
+        QTest::newRow("manual") << u"使用说明"_s << true << true << QString();
+        QTest::newRow("manual missing") << u"使用说明"_s << false << true << u"找不到使用说明文件："_s;
+        QTest::newRow("manual without a program") << u"使用说明"_s << true << false
+                                                  << u"没有找到可以打开使用说明的程序，文件在："_s;
+    }
+    void helpThatCannotOpenSaysSo() {
+        QFETCH(QString, item);
+        QFETCH(bool, documentExists);
+        QFETCH(bool, opens);
+        QFETCH(QString, said);
+        Shell s;
+        const QString doc = s.t.tempDir() + u"/Help110.DOC"_s;
+        if (documentExists) {
+            QFile f(doc);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        s.t.settings().setValue(u"Help"_s, u"Document"_s, doc);
+        s.t.prompts().openSucceeds = opens;
+        s.main->clickFunction(item);
+        if (said.isEmpty()) {
+            QVERIFY(s.t.prompts().said.isEmpty());
+            QCOMPARE(s.t.prompts().opened.size(), 1);
+        } else {
+            QCOMPARE(s.t.prompts().said.size(), 1);
+            QVERIFY2(s.t.prompts().last().startsWith(said), qPrintable(s.t.prompts().last()));
+        }
+    }
+
+    // Maximized the first time; afterwards as it was left, and after a login
+    // as that user left it.
+    void mainWindowOpensAsItWasLeft() {
+        Shell s;
+        s.owner.reset(); // this test starts the frame itself
+        auto start = [&] {
+            auto w = std::make_unique<MainWindow>(s.t.ctx(), s.registry);
+            w->showAsLeft();
+            return w;
+        };
+        auto quit = [](MainWindow& w) {
+            QTest::mouseClick(w.findChild<QToolButton*>(u"ToolButton10"_s), Qt::LeftButton); // 退出系统
+            QVERIFY(!w.isVisible());
+        };
+        const QRect left(40, 30, 600, 400);
+        {
+            auto w = start();
+            QVERIFY(w->isMaximized());
+            s.main = w.get();
+            QVERIFY(s.login(u"180001"_s, u"802613"_s));
+            w->showNormal();
+            w->setGeometry(left);
+            quit(*w);
+        }
+        QVERIFY(s.t.settings().save());
+        QVERIFY(s.t.settings().load()); // kept in the file
+        s.t.addUser(u"190001"_s, u"张三"_s);
+        {
+            auto w = start();
+            QVERIFY(!w->isMaximized());
+            QCOMPARE(w->geometry(), left);
+            s.main = w.get();
+            QVERIFY(s.login(u"190001"_s, u"802613"_s)); // a user who never left it: no change
+            QCOMPARE(w->geometry(), left);
+            w->showMaximized();
+            quit(*w);
+        }
+        {
+            auto w = start();
+            QVERIFY(w->isMaximized()); // as it was last left on this workstation
+            s.main = w.get();
+            QVERIFY(s.login(u"180001"_s, u"802613"_s));
+            QVERIFY(!w->isMaximized()); // as this user left it
+            QCOMPARE(w->geometry(), left);
+        }
+        s.main = nullptr;
+    }
+
+    // A maximized child window shows in the frame's caption, once.
+    void captionNamesTheMaximizedWindowOnce() {
+        Shell s;
+        QVERIFY(s.login(u"180001"_s, u"802613"_s));
+        FunctionWindow* w = s.main->openFunction(u"入库单录入"_s);
+        QVERIFY(w);
+        QCOMPARE(s.main->windowTitle(), u"TarvikERP管理系统"_s);
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        QVERIFY(frame);
+        frame->showMaximized();
+        QTRY_COMPARE(s.main->windowTitle(), u"TarvikERP管理系统 - [入库单录入]"_s);
+        // The window system appends the application's display name to every
+        // caption that does not end with it; the program sets none.
+        QVERIFY(!QGuiApplication::applicationDisplayName().contains(programTitle()));
+        frame->showNormal();
+        QTRY_COMPARE(s.main->windowTitle(), u"TarvikERP管理系统"_s);
     }
 
     void functionsWithoutAWindowYetSaySo() {

@@ -23,6 +23,14 @@ inline void clickCell(DataGrid* grid, int row, const QString& column) {
     QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, cellCentre(grid, row, column));
 }
 
+// A user's double-click on a cell: a click, then the second press arriving as a double-click.
+inline void doubleClickCell(DataGrid* grid, int row, const QString& column) {
+    const QPoint at = cellCentre(grid, row, column);
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->view()->viewport(), Qt::LeftButton, {}, at);
+}
+
 // Clicks a cell and types into it: the first key opens the cell's editor,
 // Enter posts the value.
 inline void typeIntoCell(DataGrid* grid, int row, const QString& column, const QString& text) {

@@ -42,7 +42,7 @@ public:
     }
     bool openExternally(const QString& path) override {
         opened << path;
-        return true;
+        return openSucceeds;
     }
 
     // Texts of everything said, in order.
@@ -61,6 +61,7 @@ public:
     QQueue<QString> fileAnswers;
     QQueue<QString> inputAnswers;
     QStringList opened;
+    bool openSucceeds = true; // false: no program opens a file or address
 };
 
 } // namespace tarvik::test

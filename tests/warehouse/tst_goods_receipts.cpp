@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QToolButton>
 #include <atomic>
 
 using namespace tarvik;
@@ -466,11 +467,41 @@ private slots:
         QCOMPARE(t.prompts().texts().value(0), u"请先保存本单再按打印！"_s);
     }
 
-    // A receipt of 其他入库 as a user makes it: the first line by a double-click
-    // on the grid's empty area and the material picker (Insert adds another,
-    // Delete removes it), the quantity and the price typed into the grid,
-    // Ctrl+S; a typed unknown party is settled at once.
+    // A receipt of each type whose lines are chosen by hand, as a user makes
+    // it: Ctrl+N sent as the window opens, the type chosen by typing its first
+    // character, the party typed or picked, the first line by a double-click
+    // on the grid's empty area and a double-click in the material picker
+    // (Insert adds another, Delete removes it), quantity, price (and the
+    // fee of an outsourced receipt) typed into the grid, Ctrl+S.
+    void entryWindowTakesLinesFromThePicker_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("party"); // typed; empty: picked (a provider, or the department for 部门)
+        QTest::addColumn<bool>("department");
+        QTest::addColumn<QString>("partyCode");
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<int>("payables");
+        QTest::newRow("其他入库, unknown party typed") << u"其他入库"_s << u"105"_s << u"ZX"_s << false << QString()
+                                                  << u"即结"_s << 0.0 << 15.0 << 0;
+        QTest::newRow("外协入库, provider picked") << u"外协入库"_s << u"107"_s << QString() << false << u"P01"_s
+                                               << u"待付"_s << 0.0 << 15.0 << 1;
+        QTest::newRow("委外入库 owes the fees") << u"委外入库"_s << u"103"_s << QString() << false << u"P01"_s
+                                            << u"待付"_s << 2.0 << 10.0 << 1;
+        QTest::newRow("半成品入库 from a department") << u"半成品入库"_s << u"106"_s << QString() << true << u"D1"_s
+                                                 << u"即结"_s << 0.0 << 15.0 << 0;
+    }
     void entryWindowTakesLinesFromThePicker() {
+        QFETCH(QString, type);
+        QFETCH(QString, code);
+        QFETCH(QString, party);
+        QFETCH(bool, department);
+        QFETCH(QString, partyCode);
+        QFETCH(QString, payment);
+        QFETCH(double, fee);
+        QFETCH(double, total);
+        QFETCH(int, payables);
         TestDb t;
         seed(t.db());
         t.db().exec(u"UPDATE Bas_物料信息表 SET 库存单位 = 单位"_s); // as the material window stores a unit
@@ -479,19 +510,32 @@ private slots:
         w.setWindowTitle(GoodsReceiptService::entryFunction());
         w.setHost(&host);
         QVERIFY(activate(&w));
-        QTest::mouseClick(w.button(u"新建"_s), Qt::LeftButton);
-        auto* type = w.findChild<QComboBox*>(u"入库类型"_s);
-        type->setCurrentIndex(type->findText(u"其他入库"_s));
+        QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(w.isNew());
+        auto* typeBox = w.findChild<QComboBox*>(u"入库类型"_s);
+        QCOMPARE(QApplication::focusWidget(), typeBox); // the first input
+        QTest::sendKeyEvent(QTest::Click, typeBox, Qt::Key_unknown, type.left(1), {});
+        QCOMPARE(typeBox->currentText(), type);
         QTest::keyClicks(w.findChild<QLineEdit*>(u"对应单号"_s), u"RK-1"_s);
-        QTest::keyClicks(w.findChild<LookupEdit*>(u"交库单位"_s), u"ZX"_s);
+        auto* partyEdit = w.findChild<LookupEdit*>(u"交库单位"_s);
+        if (!party.isEmpty()) {
+            QTest::keyClicks(partyEdit, party);
+        } else {
+            if (department) QTest::mouseClick(w.findChild<QToolButton*>(u"交库单位按钮"_s), Qt::LeftButton);
+            else QTest::mouseDClick(partyEdit, Qt::LeftButton);
+            PickerWindow* parties = host.picker(department ? u"Pub_ListDeptForm"_s : u"Pub_ListProviderForm"_s);
+            QVERIFY(parties);
+            doubleClickCell(parties->grid(), 0, parties->grid()->model()->columns().value(0).name);
+            QCOMPARE(partyEdit->idStr(), partyCode);
+        }
 
+        QVERIFY(activate(&w));
         doubleClickEmptyArea(w.detail());
         PickerWindow* picker = host.picker(u"Pub_ListMaterialInfoForm"_s);
         QVERIFY(picker);
         const int m1 = picker->grid()->model()->findRow(u"物料编号"_s, u"M1"_s);
         QVERIFY(m1 >= 0);
-        clickCell(picker->grid(), m1, u"物料编号"_s);
-        QTest::mouseClick(picker->chooseButton(), Qt::LeftButton);
+        doubleClickCell(picker->grid(), m1, u"物料编号"_s);
         RowModel* lines = w.detail()->model();
         QCOMPARE(lines->rowCount(), 1);
         QCOMPARE(lines->value(0, u"物料名称"_s).toString(), u"BOPP印刷膜"_s);
@@ -500,8 +544,7 @@ private slots:
         QVERIFY(activate(&w));
         clickCell(w.detail(), 0, u"物料编号"_s);
         QTest::keyClick(w.detail()->view(), Qt::Key_Insert);
-        clickCell(picker->grid(), picker->grid()->model()->findRow(u"物料编号"_s, u"M2"_s), u"物料编号"_s);
-        QTest::mouseClick(picker->chooseButton(), Qt::LeftButton);
+        doubleClickCell(picker->grid(), picker->grid()->model()->findRow(u"物料编号"_s, u"M2"_s), u"物料编号"_s);
         QCOMPARE(lines->rowCount(), 2);
         QCOMPARE(lines->value(1, u"物料编号"_s).toString(), u"M2"_s);
         QVERIFY(activate(&w));
@@ -512,23 +555,24 @@ private slots:
         QVERIFY(activate(&w));
         typeIntoCell(w.detail(), 0, u"入库数量"_s, u"5"_s);
         typeIntoCell(w.detail(), 0, u"单价"_s, u"3"_s);
+        if (fee > 0) typeIntoCell(w.detail(), 0, u"费用单价"_s, QString::number(fee));
         QCOMPARE(lines->value(0, u"金额合计"_s).toDouble(), 15.0);
-        QCOMPARE(w.findChild<QLineEdit*>(u"金额合计"_s)->text(), u"15.00"_s);
+        QCOMPARE(w.findChild<QLineEdit*>(u"金额合计"_s)->text(), QString::number(total, 'f', 2));
         QVERIFY(activate(&w));
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
         QVERIFY2(!w.isNew(), qPrintable(t.prompts().texts().join(u"|"_s)));
-        QVERIFY(t.prompts().saidText(u"系统中没有您所输入的供应商信息,只能进行即结支付!"_s));
+        QCOMPARE(t.prompts().saidText(u"系统中没有您所输入的供应商信息,只能进行即结支付!"_s), !party.isEmpty());
 
         Database& db = t.db();
         Query h(db, u"SELECT 类型编号, 对应单号, 交库单位, 单位编号, 支付方式, 合计金额 FROM Lib_入库单主表"_s);
         h.exec();
         QVERIFY(h.next());
-        QCOMPARE(h.text(0), u"105"_s);
+        QCOMPARE(h.text(0), code);
         QCOMPARE(h.text(1), u"RK-1"_s);
-        QCOMPARE(h.text(2), u"ZX"_s);
-        QCOMPARE(h.text(3), QString());
-        QCOMPARE(h.text(4), u"即结"_s);
-        QCOMPARE(h.num(5), 15.0);
+        QCOMPARE(h.text(2), party.isEmpty() ? (department ? u"制袋车间"_s : u"华东塑胶原料公司"_s) : party);
+        QCOMPARE(h.text(3), partyCode);
+        QCOMPARE(h.text(4), payment);
+        QCOMPARE(h.num(5), total);
         Query l(db, u"SELECT 物料编号, 单据数量, 单据单位, 单价, 金额合计 FROM Lib_入库单子表"_s);
         l.exec();
         QVERIFY(l.next());
@@ -539,7 +583,8 @@ private slots:
         QCOMPARE(l.num(4), 15.0);
         QVERIFY(!l.next());
         QCOMPARE(stock(db, u"M1"_s).qty, 15.0);
-        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Cas_应付款信息表"_s), 0);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Cas_应付款信息表"_s), payables);
+        if (payables) QCOMPARE(num(db, u"SELECT 单据金额 FROM Cas_应付款信息表"_s), total);
     }
 };
 

@@ -46,7 +46,9 @@ class LeaveFilter : public QObject {
 public:
     LeaveFilter(QObject* parent, std::function<void()> check) : QObject(parent), m_check(std::move(check)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut && !m_running) {
+        // An input hidden with its closing window is not left: no check then.
+        const auto* input = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::FocusOut && !m_running && input && input->isVisible()) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
                 QPointer<LeaveFilter> alive = this;

@@ -221,7 +221,7 @@ MaterialWindow::MaterialWindow(AppContext& ctx, QWidget* parent) : MasterDataWin
     g.add(u"备注"_s, m_remark, 2);
 
     // The picture and the drawing of the material shown, beside the inputs:
-    // they are stored at once, in any mode, for a material already saved.
+    // chosen in new or modify mode, they are stored with the material.
     auto* pictureGroup = new QGroupBox(u"物料图片"_s, this);
     auto* pv = new QVBoxLayout(pictureGroup);
     m_picture = new PictureBox(pictureGroup);
@@ -373,6 +373,8 @@ void MaterialWindow::clearInputs() {
     m_loaded = MaterialRecord{};
     m_picture->setPicture({});
     m_attachment->clear();
+    m_newPicture.reset();
+    m_newDrawing.reset();
 }
 
 void MaterialWindow::beginNew() {}
@@ -455,6 +457,8 @@ MaterialRecord MaterialWindow::record() const {
     r.location = m_location->text();
     r.client = m_client->idStr();
     r.type = m_type->currentText();
+    r.picture = m_newPicture;
+    r.drawing = m_newDrawing;
     return r;
 }
 
@@ -463,12 +467,17 @@ Result MaterialWindow::saveNew() {
     if (!n) return n.status();
     m_number->setText(n.value());
     m_savedNumber = n.value();
+    m_newPicture.reset();
+    m_newDrawing.reset();
     return Result::ok();
 }
 
 Result MaterialWindow::saveModified(int) {
     const Result r = MaterialService(ctx()).modify(record());
-    if (r) m_savedNumber = m_number->text();
+    if (!r) return r;
+    m_savedNumber = m_number->text();
+    m_newPicture.reset();
+    m_newDrawing.reset();
     return r;
 }
 
@@ -490,41 +499,43 @@ Result MaterialWindow::deleteRow(int row) {
 
 QString MaterialWindow::currentMaterial() const { return m_number->text(); }
 
+namespace {
+// A file the user chose; nullopt (after saying so) when it cannot be read.
+// A file over `limit` bytes is read only as far as limit + 1.
+std::optional<QByteArray> readChosen(Prompts& prompts, const QString& path, qint64 limit = -1) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        prompts.message(u"不能读取文件“%1”！"_s.arg(QDir::toNativeSeparators(path)));
+        return std::nullopt;
+    }
+    return limit >= 0 && f.size() > limit ? f.read(limit + 1) : f.readAll();
+}
+} // namespace
+
 void MaterialWindow::loadPicture() {
-    const QString number = currentMaterial();
-    if (number.isEmpty()) {
-        ctx().prompts().message(u"请先选择一种物料，再载入图片！"_s);
+    if (mode() == Mode::Browse) {
+        ctx().prompts().message(u"请先按“新建”或“修改”，再载入图片！"_s);
         return;
     }
     const QString path = ctx().prompts().openFile(u"载入物料图片"_s, QDir::homePath(), kPictureFilter);
     if (path.isEmpty()) return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ctx().prompts().message(u"不能读取文件“%1”！"_s.arg(QDir::toNativeSeparators(path)));
-        return;
-    }
-    // Larger files are refused by the size check before they are read whole.
-    const QByteArray bytes = f.size() > MaterialService::kMaxPictureBytes ? f.read(MaterialService::kMaxPictureBytes + 1)
-                                                                           : f.readAll();
-    if (!accept(MaterialService(ctx()).storePicture(number, bytes))) return;
-    m_picture->setPicture(bytes);
+    const std::optional<QByteArray> bytes = readChosen(ctx().prompts(), path, MaterialService::kMaxPictureBytes);
+    if (!bytes || !accept(MaterialService::checkPicture(*bytes))) return;
+    m_newPicture = *bytes;
+    m_picture->setPicture(*bytes);
 }
 
 void MaterialWindow::storeAttachment() {
-    const QString number = currentMaterial();
-    if (number.isEmpty()) {
-        ctx().prompts().message(u"请先选择一种物料，再存入图纸文件！"_s);
+    if (mode() == Mode::Browse) {
+        ctx().prompts().message(u"请先按“新建”或“修改”，再存入图纸文件！"_s);
         return;
     }
     const QString path = ctx().prompts().openFile(u"存入图纸文件"_s, QDir::homePath(), u"所有文件 (*)"_s);
     if (path.isEmpty()) return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ctx().prompts().message(u"不能读取文件“%1”！"_s.arg(QDir::toNativeSeparators(path)));
-        return;
-    }
+    const std::optional<QByteArray> bytes = readChosen(ctx().prompts(), path);
+    if (!bytes) return;
     const QString name = QFileInfo(path).fileName();
-    if (!accept(MaterialService(ctx()).storeAttachment(number, name, f.readAll()))) return;
+    m_newDrawing = MaterialDrawing{name, *bytes};
     m_attachment->setText(name);
 }
 

@@ -71,6 +71,8 @@ public:
     QComboBox* stockUnit() const { return m_stockUnit; }
     // The materials of one category of the category list (-1: all).
     void showCategory(int row);
+    // A picture or a drawing chosen while a material is new or modified
+    // joins that entry: 保存 stores it, 取消 drops it.
     void loadPicture();
     void storeAttachment();
     void openAttachment();
@@ -106,6 +108,9 @@ private:
     QDoubleSpinBox *m_purchaseFactor, *m_salesFactor, *m_maxStock, *m_minStock, *m_salesPrice, *m_lowestPrice;
     PictureBox* m_picture;
     QLineEdit* m_attachment;
+    // A picture or drawing chosen in new or modify mode, stored by 保存.
+    std::optional<QByteArray> m_newPicture;
+    std::optional<MaterialDrawing> m_newDrawing;
 };
 
 // The read-only card of one material, opened from the stock query.

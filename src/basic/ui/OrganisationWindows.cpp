@@ -139,7 +139,7 @@ WarehouseWindow::WarehouseWindow(AppContext& ctx, QWidget* parent) : MasterDataW
         refuseOnLeave(*this, m_name, WarehouseService(this->ctx()).checkName(m_organ->idStr(), m_name->text(), except), false);
     });
     list()->setColumns({GridColumn::text(u"仓库编号"_s, {}, 80), GridColumn::text(u"仓库名称"_s, {}, 160),
-                        GridColumn::text(u"仓库用途"_s, {}, 240), GridColumn::text(u"默认标志"_s, u"成品仓"_s, 60)});
+                        GridColumn::text(u"仓库用途"_s, {}, 240), GridColumn::flag(u"默认标志"_s, u"成品仓"_s)});
     addStandardButtons({u"新建"_s, u"修改"_s, u"删除"_s, u"保存"_s, u"取消"_s, u"退出"_s});
     basicui::setButtonHint(button(u"新建"_s), u"按下本按钮将会新增一个仓库！"_s);
     basicui::setButtonHint(button(u"修改"_s), u"按下本钮将会修改选中的仓库！"_s);
@@ -151,7 +151,7 @@ WarehouseWindow::WarehouseWindow(AppContext& ctx, QWidget* parent) : MasterDataW
 void WarehouseWindow::loadList() {
     QList<QVariantList> rows;
     for (const WarehouseRecord& r : WarehouseService(ctx()).list())
-        rows.append({r.number, r.name, r.purpose, r.finishedGoods ? u"是"_s : QString()});
+        rows.append({r.number, r.name, r.purpose, int(r.finishedGoods)});
     list()->model()->setRows(rows);
 }
 
@@ -176,7 +176,7 @@ void WarehouseWindow::showRow(int row) {
     m_number->setText(cell(this, row, u"仓库编号"_s));
     m_name->setText(cell(this, row, u"仓库名称"_s));
     m_purpose->setText(cell(this, row, u"仓库用途"_s));
-    m_finished->setChecked(!cell(this, row, u"默认标志"_s).isEmpty());
+    m_finished->setChecked(cell(this, row, u"默认标志"_s).toInt() != 0);
 }
 
 QWidget* WarehouseWindow::firstInput() const { return mode() == Mode::New ? static_cast<QWidget*>(m_organ) : m_name; }
@@ -311,7 +311,7 @@ AccountWindow::AccountWindow(AppContext& ctx, QWidget* parent) : MasterDataWindo
     list()->setColumns({GridColumn::text(u"账户编号"_s, {}, 130), GridColumn::text(u"账户名称"_s, {}, 150),
                         GridColumn::text(u"开户银行"_s, {}, 150), GridColumn::text(u"账户类型"_s, {}, 80),
                         GridColumn::number(u"账户余额"_s, {}, u"#,##0.00"_s, false, 100),
-                        GridColumn::text(u"默认标志"_s, {}, 60)});
+                        GridColumn::flag(u"默认标志"_s)});
     addStandardButtons({u"新建"_s, u"修改"_s, u"删除"_s, u"保存"_s, u"取消"_s, u"退出"_s});
     guarded([this] { loadList(); });
 }
@@ -319,7 +319,7 @@ AccountWindow::AccountWindow(AppContext& ctx, QWidget* parent) : MasterDataWindo
 void AccountWindow::loadList() {
     QList<QVariantList> rows;
     for (const AccountRecord& r : AccountService(ctx()).list())
-        rows.append({r.number, r.name, r.bank, r.type, r.balance, r.isDefault ? u"是"_s : QString()});
+        rows.append({r.number, r.name, r.bank, r.type, r.balance, int(r.isDefault)});
     list()->model()->setRows(rows);
 }
 
@@ -339,7 +339,7 @@ void AccountWindow::showRow(int row) {
     m_type->setCurrentIndex(std::max(0, m_type->findText(cell(this, row, u"账户类型"_s))));
     m_loadedBalance = list()->model()->value(row, u"账户余额"_s).toDouble();
     m_balance->setValue(m_loadedBalance);
-    m_default->setChecked(!cell(this, row, u"默认标志"_s).isEmpty());
+    m_default->setChecked(cell(this, row, u"默认标志"_s).toInt() != 0);
 }
 
 void AccountWindow::beginModify(int row) {

@@ -42,6 +42,8 @@ QString plainNumber(double v) {
     return text;
 }
 
+} // namespace
+
 std::optional<QDateTime> asDateTime(const QVariant& value) {
     switch (value.metaType().id()) {
     case QMetaType::QDate: return QDateTime(value.toDate(), QTime(0, 0));
@@ -58,6 +60,8 @@ std::optional<QDateTime> asDateTime(const QVariant& value) {
     }
     return dt.isValid() ? std::optional<QDateTime>(dt) : std::nullopt;
 }
+
+namespace {
 
 QString groupThousands(const QString& digits) {
     QString out;

@@ -4,11 +4,14 @@
 #include "core/report/DataSet.h"
 #include "core/report/Layout.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QPageLayout>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -80,5 +83,10 @@ Result writePdf(const RenderedReport& report, const QString& path);
 // ("yyyy-MM-dd", "yyyy年M月d日"), "大写" for capital figures, or empty for
 // the plain value (numbers without binary noise, dates as yyyy-MM-dd).
 QString formatReportValue(const QVariant& value, const QString& format);
+
+// A date or date-time value in whatever form the backend returned it (QDate,
+// QDateTime, "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", ISO text); none for an
+// empty or unreadable value.
+std::optional<QDateTime> asDateTime(const QVariant& value);
 
 } // namespace tarvik

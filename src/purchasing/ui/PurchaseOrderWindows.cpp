@@ -60,7 +60,7 @@ void bindHeader(DocumentHeader<PurchaseOrder>& h) {
 PurchaseOrderWindow::PurchaseOrderWindow(AppContext& ctx, Mode mode, QWidget* parent)
     : DocumentWindow(ctx, parent), m_mode(mode), m_service(ctx) {
     m_header = new DocumentHeader<PurchaseOrder>(this, headerArea(),
-                              {HeaderField::lookup(u"供应商名称"_s), HeaderField::date(u"到货日期"_s, 3),
+                              {HeaderField::lookup(u"供应商名称"_s).spans(2), HeaderField::date(u"到货日期"_s, 3),
                                HeaderField::text(u"发票类型"_s, kTable),
                                HeaderField::combo(u"结算方式"_s, PurchaseOrderService::settlements()),
                                HeaderField::number(u"订金金额"_s), HeaderField::text(u"采购人员"_s, kTable, u"创建人"_s),
@@ -210,19 +210,12 @@ PurchaseOrderListWindow::PurchaseOrderListWindow(AppContext& ctx, Mode mode, QWi
     }
     m_criteria = new CriteriaBar(this, criteria);
 
-    const GridColumn flag = GridColumn::number(u"x"_s, {}, u"0"_s, false, 60);
-    auto flagCol = [&](const QString& n) {
-        GridColumn c = flag;
-        c.name = n;
-        c.title = n;
-        return c;
-    };
     QList<GridColumn> cols{GridColumn::text(u"采购单号"_s, {}, 120), GridColumn::date(u"日期"_s)};
     switch (mode) {
     case Mode::Edit:
         cols << GridColumn::date(u"到货日期"_s) << GridColumn::text(u"供应商名称"_s, {}, 160)
-             << GridColumn::text(u"结算方式"_s, {}, 60) << flagCol(u"审批标志"_s) << flagCol(u"通过标志"_s)
-             << GridColumn::text(u"审批意见"_s, {}, 140) << flagCol(u"入库标志"_s);
+             << GridColumn::text(u"结算方式"_s, {}, 60) << GridColumn::flag(u"审批标志"_s) << GridColumn::flag(u"通过标志"_s)
+             << GridColumn::text(u"审批意见"_s, {}, 140) << GridColumn::flag(u"入库标志"_s);
         addStandardButtons({u"查询"_s});
         addButton(u"修改"_s, [this] { modifySelected(); });
         addButton(u"删除"_s, [this] { deleteSelected(); });
@@ -232,8 +225,8 @@ PurchaseOrderListWindow::PurchaseOrderListWindow(AppContext& ctx, Mode mode, QWi
         break;
     case Mode::Find:
         cols << GridColumn::text(u"供应商名称"_s, {}, 160) << GridColumn::date(u"到货日期"_s)
-             << GridColumn::text(u"发票类型"_s) << flagCol(u"审批标志"_s) << flagCol(u"通过标志"_s)
-             << flagCol(u"入库标志"_s) << flagCol(u"完成标志"_s) << GridColumn::text(u"备注"_s, {}, 160);
+             << GridColumn::text(u"发票类型"_s) << GridColumn::flag(u"审批标志"_s) << GridColumn::flag(u"通过标志"_s)
+             << GridColumn::flag(u"入库标志"_s) << GridColumn::flag(u"完成标志"_s) << GridColumn::text(u"备注"_s, {}, 160);
         addStandardButtons({u"查询"_s});
         addButton(u"查看"_s, [this] { showSelected(); });
         addStandardButtons({u"导出"_s, u"退出"_s});
@@ -250,14 +243,6 @@ PurchaseOrderListWindow::PurchaseOrderListWindow(AppContext& ctx, Mode mode, QWi
         break;
     }
     result()->setColumns(cols);
-}
-
-void PurchaseOrderListWindow::showEvent(QShowEvent* event) {
-    QueryWindow::showEvent(event);
-    if (!m_filled) {
-        m_filled = true;
-        guarded([this] { runQuery(); });
-    }
 }
 
 void PurchaseOrderListWindow::runQuery() {
@@ -281,11 +266,10 @@ void PurchaseOrderListWindow::runQuery() {
         break;
     }
     result()->model()->setRows(rows.rows, rows.columns);
-    m_filled = true;
 }
 
 void PurchaseOrderListWindow::refresh() {
-    guarded([this] { runQuery(); });
+    guarded([this] { onQuery(); });
 }
 
 QString PurchaseOrderListWindow::currentNumber() const {

@@ -77,7 +77,6 @@ public:
 
 protected:
     void runQuery() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     FunctionWindow* openChild(const QString& kind);
@@ -85,7 +84,6 @@ private:
     Mode m_mode;
     PurchaseOrderService m_service;
     CriteriaBar* m_criteria;
-    bool m_filled = false;
 };
 
 // Pur_CheckPurchasNoteForm: one order read-only and the decision on it.

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QRegularExpression>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -289,9 +290,33 @@ ServicePicker::ServicePicker(AppContext& ctx, const QString& caption, const QStr
 
 void ServicePicker::list(const QString& condition) {
     const ReceiptRows rows = m_lister(m_service, condition.isEmpty() ? m_search->text().trimmed() : condition);
+    // Flags read 是/否; numbers and dates show as such (right-aligned,
+    // never cut), by the values listed.
+    static const QRegularExpression dateText(u"^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2})?)?"_s);
     QList<GridColumn> cols;
-    for (const QString& c : rows.columns) cols << GridColumn::text(c, {}, 110);
-    if (m_grid->model()->columns().size() != cols.size()) m_grid->setColumns(cols);
+    for (int i = 0; i < rows.columns.size(); ++i) {
+        QVariant first;
+        for (const QVariantList& r : rows.rows)
+            if (!r.value(i).isNull()) {
+                first = r.value(i);
+                break;
+            }
+        const int type = first.metaType().id();
+        const QString& c = rows.columns[i];
+        if (c.endsWith(u"标志"_s)) cols << GridColumn::flag(c);
+        else if (type == QMetaType::QDate || type == QMetaType::QDateTime ||
+                 (type == QMetaType::QString && dateText.match(first.toString()).hasMatch()))
+            cols << GridColumn::date(c);
+        else if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
+            cols << GridColumn::number(c, {}, QString());
+        else cols << GridColumn::text(c, {}, 110);
+    }
+    const auto names = [](const QList<GridColumn>& list) {
+        QStringList out;
+        for (const GridColumn& c : list) out << c.name + c.format + QString::number(c.numeric);
+        return out;
+    };
+    if (names(m_grid->model()->columns()) != names(cols)) m_grid->setColumns(cols);
     m_grid->model()->setRows(rows.rows, rows.columns);
     if (m_grid->model()->rowCount() > 0) m_grid->selectRow(0);
 }

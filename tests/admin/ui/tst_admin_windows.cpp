@@ -120,10 +120,10 @@ private slots:
         const QString before = storedHash(t, t.session().userNo);
         PasswordWindow w(t.ctx());
         showActive(w);
+        w.repeatEdit()->setFocus(); // from the first box, still empty: nothing is checked on leaving it
         w.oldEdit()->setText(oldPassword);
         w.newEdit()->setText(newPassword);
         w.repeatEdit()->setText(repeated);
-        w.repeatEdit()->setFocus();
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(t.prompts().texts(), QStringList{message});
         const bool changed = focus.isEmpty();

@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTableView>
 #include <QToolButton>
 
 using namespace tarvik;
@@ -187,6 +188,26 @@ private slots:
         w->press(u"重做"_s);
         QCOMPARE(w->mode(), MasterDataWindow::Mode::Browse);
         QVERIFY(edit(w, u"部门名称"_s)->text().isEmpty());
+    }
+
+    // After 保存 the list shows the saved record selected, scrolled into view.
+    void savedRecordIsSelectedInTheList() {
+        TestDb t;
+        for (int i = 1; i <= 40; ++i)
+            t.db().exec(u"INSERT INTO Bas_部门信息表 (部门编号, 部门名称, 机构编号) VALUES (?, ?, '18')"_s,
+                        {u"18%1"_s.arg(i, 2, 10, QLatin1Char('0')), u"车间%1"_s.arg(i)});
+        BasicHost host(t.ctx());
+        auto* w = host.open<DepartmentWindow>(u"Bas_InitDeptInfoFrom"_s);
+        QTest::mouseClick(w->button(u"新建"_s), Qt::LeftButton);
+        const QString number = edit(w, u"部门编号"_s)->text();
+        QCOMPARE(number, u"1841"_s);
+        edit(w, u"部门名称"_s)->setFocus();
+        QTest::keyClicks(edit(w, u"部门名称"_s), u"Print shop"_s);
+        QTest::mouseClick(w->button(u"保存"_s), Qt::LeftButton);
+        const int row = w->list()->currentRow();
+        QCOMPARE(w->list()->model()->value(row, u"部门编号"_s).toString(), number);
+        QTableView* view = w->list()->view();
+        QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
     }
 
     void accountJournalFollowsTheBalance() {

@@ -1,6 +1,7 @@
 #include "basic/ui/BasicPickers.h"
 #include "basic/ui/MaterialWindows.h"
 #include "forms/FieldEdit.h"
+#include "support/GridInput.h"
 #include "support/TestMain.h"
 #include "BasicUiTest.h"
 
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 
 using namespace tarvik;
 using namespace tarvik::test;
@@ -128,35 +131,90 @@ private slots:
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Bas_物料信息表"_s), 0);
     }
 
-    void pictureAndDrawing() {
+    // A picture or a drawing chosen while a material is modified joins that
+    // entry: 取消 leaves what is stored, 保存 stores it; in browse mode
+    // neither can be chosen.
+    void pictureAndDrawingJoinTheEntry() {
         TestDb t;
         seedPlant(t.db());
         storeMaterial(t.db(), u"1810100001"_s, u"PE膜"_s);
+        const QByteArray old = picture(32);
+        t.db().exec(u"INSERT INTO Bas_物料信息子表 (物料编号, 图一) VALUES ('1810100001', ?)"_s, {old});
+        const auto stored = [&] {
+            return t.db().scalar(u"SELECT 图一 FROM Bas_物料信息子表 WHERE 物料编号 = '1810100001'"_s).toByteArray();
+        };
         BasicHost host(t.ctx());
         auto* w = host.open<MaterialWindow>(u"Bas_InitMaterInfoForm"_s);
-        emit w->list()->rowActivated(0);
-        QCOMPARE(w->numberLabel()->text(), u"1810100001"_s);
+        const auto click = [&](const QString& name) {
+            QAbstractButton* b = w->button(name);
+            if (!b) b = w->findChild<QPushButton*>(name);
+            QVERIFY2(b, qPrintable(name));
+            QTest::mouseClick(b, Qt::LeftButton);
+        };
+        const auto openRow = [&] { doubleClickCell(w->list(), 0, u"物料编号"_s); };
+        openRow();
+        QCOMPARE(w->pictureBox()->picture(), old);
         const QByteArray small = picture(64);
-        t.prompts().fileAnswers << writeFile(t.tempDir() + u"/膜.png"_s, small);
-        w->loadPicture();
-        QVERIFY(w->pictureBox()->hasPicture());
-        QCOMPARE(t.db().scalar(u"SELECT 图一 FROM Bas_物料信息子表 WHERE 物料编号 = '1810100001'"_s).toByteArray(), small);
-        // over the limit: refused, the picture shown stays
+        const QString smallFile = writeFile(t.tempDir() + u"/膜.png"_s, small);
+
+        click(u"载入图片"_s); // browse mode
+        QCOMPARE(t.prompts().last(), u"请先按“新建”或“修改”，再载入图片！"_s);
+
+        click(u"修改"_s);
+        t.prompts().fileAnswers << smallFile;
+        click(u"载入图片"_s);
+        QCOMPARE(w->pictureBox()->picture(), small);
+        QCOMPARE(stored(), old); // nothing written before 保存
+        click(u"取消"_s);
+        QCOMPARE(stored(), old);
+
+        openRow();
+        click(u"修改"_s);
+        t.prompts().fileAnswers << smallFile;
+        click(u"载入图片"_s);
+        // over the limit: refused, the picture chosen stays
         t.prompts().fileAnswers << writeFile(t.tempDir() + u"/big.bin"_s, QByteArray(MaterialService::kMaxPictureBytes + 10, 'x'));
-        w->loadPicture();
+        click(u"载入图片"_s);
         QCOMPARE(t.prompts().last(), u"您打开的图片文件大于400KB，不允许保存！"_s);
         QCOMPARE(w->pictureBox()->picture(), small);
-        // the drawing is stored, then written out and opened
+        // the drawing joins the same save
         t.settings().setValue(u"Files"_s, u"TempFolder"_s, t.tempDir() + u"/TempFile"_s);
         t.prompts().fileAnswers << writeFile(t.tempDir() + u"/图纸.pdf"_s, "%PDF-1.4 drawing");
-        w->storeAttachment();
+        click(u"存入图纸"_s);
         QCOMPARE(qobject_cast<QLineEdit*>(w->field(u"图四路径"_s))->text(), u"图纸.pdf"_s);
-        w->openAttachment();
+        QVERIFY(t.db().scalar(u"SELECT 图四路径 FROM Bas_物料信息子表 WHERE 物料编号 = '1810100001'"_s).toString().isEmpty());
+        click(u"保存"_s);
+        QCOMPARE(stored(), small);
+        QCOMPARE(t.db().scalar(u"SELECT 图四路径 FROM Bas_物料信息子表 WHERE 物料编号 = '1810100001'"_s).toString(), u"图纸.pdf"_s);
+
+        click(u"打开图纸"_s);
         QCOMPARE(t.prompts().opened.size(), 1);
         QVERIFY(t.prompts().opened.first().endsWith(u"/TempFile/图纸.pdf"_s));
         QFile out(t.prompts().opened.first());
         QVERIFY(out.open(QIODevice::ReadOnly));
         QCOMPARE(out.readAll(), QByteArray("%PDF-1.4 drawing"));
+    }
+
+    // A new material's picture is stored with it, under the number drawn.
+    void newMaterialKeepsItsPicture() {
+        TestDb t;
+        seedPlant(t.db());
+        BasicHost host(t.ctx());
+        auto* w = host.open<MaterialWindow>(u"Bas_InitMaterInfoForm"_s);
+        QTest::mouseClick(w->button(u"新建"_s), Qt::LeftButton);
+        const QByteArray small = picture(48);
+        t.prompts().fileAnswers << writeFile(t.tempDir() + u"/新.png"_s, small);
+        QTest::mouseClick(w->findChild<QPushButton*>(u"载入图片"_s), Qt::LeftButton);
+        w->categoryEdit()->setIdStr(u"101"_s);
+        w->categoryEdit()->setText(u"薄膜"_s);
+        w->warehouseEdit()->setIdStr(u"1801"_s);
+        w->warehouseEdit()->setText(u"原料仓"_s);
+        qobject_cast<QLineEdit*>(w->field(u"物料描述"_s))->setText(u"CPP镀铝膜"_s);
+        w->stockUnit()->setCurrentText(u"公斤"_s);
+        QTest::mouseClick(w->button(u"保存"_s), Qt::LeftButton);
+        QCOMPARE(t.db().scalar(u"SELECT 图一 FROM Bas_物料信息子表 WHERE 物料编号 = '1810100001'"_s).toByteArray(), small);
+        // the list shows the new material selected
+        QCOMPARE(w->list()->model()->value(w->list()->currentRow(), u"物料编号"_s).toString(), u"1810100001"_s);
     }
 
     void cardHidesPricesWithoutTheRight() {
