@@ -2,9 +2,10 @@
 
 namespace tarvik {
 
-// Rounds half to even on the decimal value the double stands for (its
-// shortest decimal form), not on the binary value: 2.675 rounds to 2.68
-// at 2 decimals, 0.125 to 0.12.
+// Rounds half to even on the value's first 15 significant digits, as
+// spreadsheets do, not on the binary value: 2.675 rounds to 2.68 at 2
+// decimals, 0.125 to 0.12, and 0.35 × 165 × 1.05 (60.637499999999996 in
+// binary) to 60.638 at 3.
 double roundTo(double value, int decimals);
 
 inline double roundQty(double q) { return roundTo(q, 3); }
