@@ -20,7 +20,7 @@ run() {
   echo
 }
 
-for b in bench_receipts bench_writers bench_startup; do
+for b in bench_receipts bench_writers bench_startup bench_bom; do
   if [ ! -x "$BIN/$b" ]; then
     echo "$b is not built in $BIN"
     exit 1
@@ -28,8 +28,10 @@ for b in bench_receipts bench_writers bench_startup; do
 done
 
 run "$BIN/bench_receipts" --backend sqlite
+run "$BIN/bench_bom" --backend sqlite
 if [ -n "${TARVIK_PG_PORT:-}" ]; then
   run "$BIN/bench_receipts" --backend postgresql
+  run "$BIN/bench_bom" --backend postgresql
   run "$BIN/bench_writers" --backend postgresql
 else
   echo "== PostgreSQL skipped (TARVIK_PG_PORT unset)"

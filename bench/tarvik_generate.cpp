@@ -137,6 +137,7 @@ int run(const Options& o) {
         rows += count;
     }
     std::printf("  %-24s %10lld\n", "total rows", (long long)rows);
+    std::printf("BOM of %s: %d tree lines over 6 levels\n", qPrintable(plant.bomProduct), plant.bomTreeLines);
     std::printf("generated in %.1f s (%.0f rows/s)\n", seconds, rows / std::max(seconds, 1e-9));
 
     int rc = 0;

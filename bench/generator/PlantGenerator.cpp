@@ -1,4 +1,5 @@
 #include "PlantGenerator.h"
+#include "BomPlan.h"
 #include "PlantPlan.h"
 
 #include "core/Clock.h"
@@ -21,7 +22,7 @@ namespace tarvik {
 QStringList plantTables() {
     return {u"Bas_仓库信息表"_s, u"Bas_部门信息表"_s, u"Bas_物料类别表"_s, u"Bas_供应商信息表"_s, u"Bas_客户信息表"_s,
             u"Bas_物料信息表"_s, u"Lib_库存信息表"_s, u"Lib_库存变动表"_s,   u"Pur_采购单主表"_s,  u"Pur_采购单子表"_s,
-            u"Lib_入库单主表"_s, u"Lib_入库单子表"_s, u"Cas_应付款信息表"_s, u"Sys_操作流水表"_s};
+            u"Lib_入库单主表"_s, u"Lib_入库单子表"_s, u"Cas_应付款信息表"_s, u"Sys_操作流水表"_s, u"Bas_物料BOM表"_s};
 }
 
 namespace plant {
@@ -565,6 +566,11 @@ GeneratedPlant generatePlant(Database& db, const PlantScale& scale, quint64 seed
         ServiceWriter w(db);
         run(w, scale, master, planner, out, progress);
     }
+    // The bills of materials, alike in both modes: one product of about
+    // 2,000 tree lines over 6 levels on the stocked materials.
+    const GeneratedBoms boms = generateBoms(db, kOrgan, out.materials, seed);
+    out.bomProduct = boms.product;
+    out.bomTreeLines = boms.treeLines;
     for (const QString& t : plantTables())
         out.rowCounts.append({t, db.scalar(u"SELECT COUNT(*) FROM "_s + t).toLongLong()});
     return out;

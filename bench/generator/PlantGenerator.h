@@ -65,6 +65,8 @@ struct GeneratedPlant {
     int purchaseOrders = 0;
     int receipts = 0;
     bool cancelled = false;     // the progress callback returned false
+    QString bomProduct;         // the product with the large BOM (BomPlan.h) ...
+    int bomTreeLines = 0;       // ... and the lines of its explosion
     QList<QPair<QString, qint64>> rowCounts; // per generated table (counted in the database)
 };
 

@@ -4,6 +4,11 @@
 #include "core/Rounding.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -162,6 +167,86 @@ void checkSettlements(Database& db, LedgerReport& report) {
     }
 }
 
+// Each account's cash or bank journal, replayed by 序号: a row of account
+// maintenance (no movement) sets the balance, every other row moves it by its
+// debit less its credit; each row's 余额 is the balance after it, and the last
+// is the account's 账户余额. Compared in fen.
+void checkAccounts(Database& db, LedgerReport& report) {
+    if (!db.tableExists(u"Cas_日记帐表"_s) || !db.tableExists(u"Bas_帐户信息表"_s)) return;
+    const auto fen = [](double v) { return std::llround(roundMoney(v) * 100.0); };
+    QHash<QString, qint64> stored; // 机构编号 + '/' + 账户编号 → 账户余额
+    Query a(db, u"SELECT 机构编号, 账户编号, 账户余额 FROM Bas_帐户信息表"_s);
+    a.exec();
+    while (a.next()) stored.insert(a.text(0) + u'/' + a.text(1), fen(a.num(2)));
+    QHash<QString, qint64> replayed;
+    Query q(db, u"SELECT 机构编号, 账号, 序号, 借方金额, 贷方金额, 余额 FROM Cas_日记帐表 ORDER BY 机构编号, 账号, 序号"_s);
+    q.exec();
+    QSet<QString> reported;
+    while (q.next()) {
+        const QString key = q.text(0) + u'/' + q.text(1);
+        if (!stored.contains(key)) continue; // the account was removed; its rows stay
+        const qint64 debit = fen(q.num(3)), credit = fen(q.num(4)), row = fen(q.num(5));
+        qint64& balance = replayed[key];
+        balance = debit == 0 && credit == 0 ? row : balance + debit - credit;
+        if (balance != row && !reported.contains(key)) {
+            reported.insert(key);
+            report.violations << u"账户 %1：日记帐第 %2 行余额 %3 与前一行加本行发生额 %4 不符"_s.arg(q.text(1))
+                                     .arg(q.integer(2))
+                                     .arg(row / 100.0, 0, 'f', 2)
+                                     .arg(balance / 100.0, 0, 'f', 2);
+            balance = row;
+        }
+    }
+    for (auto it = replayed.constBegin(); it != replayed.constEnd(); ++it)
+        if (it.value() != stored.value(it.key()))
+            report.violations << u"账户 %1：账户余额 %2 与日记帐余额 %3 不符"_s.arg(it.key().section(u'/', 1))
+                                     .arg(stored.value(it.key()) / 100.0, 0, 'f', 2)
+                                     .arg(it.value() / 100.0, 0, 'f', 2);
+}
+
+// Bills of materials that hold their own parent at some depth: each loop is
+// reported once, as the path from its smallest material round to itself.
+void checkBomLoops(Database& db, LedgerReport& report) {
+    if (!db.tableExists(u"Bas_物料BOM表"_s)) return;
+    QHash<QString, QStringList> children;
+    Query q(db, u"SELECT 物料编号, 子物料号 FROM Bas_物料BOM表 WHERE 子物料号 <> 物料编号 ORDER BY 序号"_s);
+    q.exec();
+    while (q.next()) {
+        QStringList& c = children[q.text(0)];
+        if (!c.contains(q.text(1))) c << q.text(1);
+    }
+    // Depth-first search; a component met again while still on the path
+    // closes a loop.
+    QHash<QString, int> state; // 1 on the path, 2 done
+    QSet<QString> reported;
+    QStringList path;
+    std::function<void(const QString&)> visit = [&](const QString& m) {
+        state.insert(m, 1);
+        path << m;
+        for (const QString& c : children.value(m)) {
+            if (state.value(c) == 1) {
+                QStringList loop = path.mid(path.indexOf(c));
+                const auto smallest = std::min_element(loop.begin(), loop.end());
+                std::rotate(loop.begin(), smallest, loop.end());
+                loop << loop.first();
+                const QString text = loop.join(u" → "_s);
+                if (!reported.contains(text)) {
+                    reported.insert(text);
+                    report.violations << u"物料BOM循环：%1"_s.arg(text);
+                }
+            } else if (state.value(c) == 0) {
+                visit(c);
+            }
+        }
+        path.removeLast();
+        state.insert(m, 2);
+    };
+    QStringList parents = children.keys();
+    parents.sort();
+    for (const QString& p : parents)
+        if (state.value(p) == 0) visit(p);
+}
+
 } // namespace
 
 LedgerReport checkLedger(Database& db) {
@@ -170,6 +255,8 @@ LedgerReport checkLedger(Database& db) {
     checkNumbers(db, report);
     checkDocuments(db, report);
     checkSettlements(db, report);
+    checkAccounts(db, report);
+    checkBomLoops(db, report);
     return report;
 }
 

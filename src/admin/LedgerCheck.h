@@ -14,7 +14,10 @@ class Database;
 // - no document header is without lines, no line without its header, and
 //   every stock document line has its journal row;
 // - the settled amount of every receivable and payable equals the sum of
-//   its settlement lines (where those lines exist).
+//   its settlement lines (where those lines exist);
+// - each cash and bank account's journal replays by 序号 to its 账户余额
+//   (maintenance rows set the balance, the others move it);
+// - no bill of materials holds its own parent at any depth.
 // Tables that a database does not hold yet are skipped.
 struct LedgerReport {
     QStringList violations;

@@ -1,7 +1,9 @@
+#include "basic/Bom.h"
 #include "basic/Dictionary.h"
 #include "basic/Materials.h"
 #include "basic/Organisation.h"
 #include "basic/Partners.h"
+#include "basic/Processes.h"
 #include "core/DemoPlant.h"
 
 using namespace Qt::StringLiterals;
@@ -178,6 +180,70 @@ void seedBasicDemo(DemoContext& demo) {
     for (int i = 0; i < bags.size(); ++i)
         addMaterial(u"301"_s, bags[i], u"制袋"_s, u"个"_s, finishedStore, 0.35 + 0.1 * i, u"成品"_s);
     addMaterial(u"301"_s, u"PE收缩膜卷"_s, u"60μm×800mm"_s, u"公斤"_s, finishedStore, 14.5, u"成品"_s);
+
+    // Processes with their piece rates, routings and three-level BOMs (bag →
+    // laminated film → films, inks, adhesive) with the part roles.
+    ProcessService processes(ctx);
+    const QList<ProcessRecord> steps = {{u"01"_s, u"吹膜"_s, u"PE吹膜, 按公斤计件"_s, 0.08, {}},
+                                        {u"02"_s, u"印刷"_s, u"凹版印刷, 按米计件"_s, 0.012, {}},
+                                        {u"03"_s, u"复合"_s, u"干式复合, 按米计件"_s, 0.008, {}},
+                                        {u"04"_s, u"熟化"_s, u"熟化室48小时"_s, 0, {}},
+                                        {u"05"_s, u"分切"_s, u"分切收卷, 按卷计件"_s, 0.5, {}},
+                                        {u"06"_s, u"制袋"_s, u"制袋, 按个计件"_s, 0.006, {}}};
+    for (const ProcessRecord& p : steps) must(processes.create(p), u"工序"_s);
+    auto numberOf = [&](const QString& description) {
+        const QString no = ctx.db()
+                               .scalar(u"SELECT 物料编号 FROM Bas_物料信息表 WHERE 机构编号 = ? AND 物料描述 = ?"_s,
+                                       {organ, description})
+                               .toString();
+        if (no.isEmpty()) throw DbError(u"演示数据：没有物料“%1”"_s.arg(description));
+        return no;
+    };
+    RoutingService routings(ctx);
+    const QList<QPair<QString, QStringList>> routed = {
+        {u"茶叶自立拉链袋 250g"_s, {u"02"_s, u"03"_s, u"04"_s, u"05"_s, u"06"_s}},
+        {u"调味品中封袋 400g"_s, {u"02"_s, u"03"_s, u"04"_s, u"06"_s}},
+        {u"PE收缩膜卷"_s, {u"01"_s, u"05"_s}}};
+    for (const auto& [product, codes] : routed) {
+        QList<RoutingStep> routing;
+        for (const QString& code : codes)
+            for (const ProcessRecord& p : steps)
+                if (p.code == code) routing.append({p.code, p.name, p.content, p.rate, 1, {}});
+        must(routings.create(numberOf(product), routing), product);
+    }
+    struct Part {
+        const char16_t* description;
+        double quantity, loss;
+        const char16_t* role;
+    };
+    BomService boms(ctx);
+    const QList<QPair<QString, QList<Part>>> bomList = {
+        {u"BOPP/CPP 印刷复合膜 茶叶"_s,
+         {{u"BOPP膜 20μm×850mm", 0.55, 0.02, u"印刷膜"}, {u"CPP膜 25μm×1000mm", 0.45, 0.02, u"热封膜"},
+          {u"里印复合油墨 白", 0.012, 0.05, u"油墨"}, {u"里印复合油墨 黑", 0.004, 0.05, u"油墨"},
+          {u"聚氨酯胶粘剂 主剂", 0.04, 0, u"胶水"}, {u"聚氨酯胶粘剂 固化剂", 0.008, 0, u"固化剂"},
+          {u"乙酸乙酯", 0.05, 0.1, u"溶剂"}}},
+        {u"PET/PE 印刷复合膜 调味品"_s,
+         {{u"PET膜 12μm×1050mm", 0.3, 0.02, u"印刷膜"}, {u"PE膜 50μm×1000mm", 0.7, 0.02, u"热封膜"},
+          {u"里印复合油墨 白", 0.01, 0.05, u"油墨"}, {u"里印复合油墨 青", 0.005, 0.05, u"油墨"},
+          {u"无溶剂胶粘剂", 0.025, 0, u"胶水"}}},
+        {u"茶叶自立拉链袋 250g"_s,
+         {{u"BOPP/CPP 印刷复合膜 茶叶", 0.0125, 0.03, u"袋身"}, {u"PE拉链条", 0.22, 0, u"拉链"},
+          {u"五层瓦楞纸箱", 0.001, 0, u"纸箱"}}},
+        {u"调味品中封袋 400g"_s,
+         {{u"PET/PE 印刷复合膜 调味品", 0.008, 0.03, u"袋身"}, {u"五层瓦楞纸箱", 0.001, 0, u"纸箱"}}}};
+    for (const auto& [parent, parts] : bomList) {
+        QList<BomLine> lines;
+        for (const Part& p : parts) {
+            BomLine l;
+            l.component = numberOf(QString::fromUtf16(p.description));
+            l.quantity = p.quantity;
+            l.lossRate = p.loss;
+            l.partName = QString::fromUtf16(p.role);
+            lines << l;
+        }
+        must(boms.save(BomService::editCaption(), numberOf(parent), lines), parent);
+    }
     (void)demo.seed;
 }
 

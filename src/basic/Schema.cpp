@@ -154,7 +154,46 @@ void registerBasicSchema(SchemaCatalog& c) {
         .text(u"图四路径"_s, 200)
         .unique({u"物料编号"_s});
 
+    // Production processes of an organisation with their default piece rate.
+    c.table(m, u"Bas_工序信息表"_s)
+        .text(u"工序编号"_s, 12, true)
+        .text(u"工序名称"_s, 50, true)
+        .text(u"工序内容"_s, 200)
+        .real(u"工序单价"_s)
+        .text(u"备注"_s, 100)
+        .text(u"机构编号"_s, 2, true)
+        .unique({u"机构编号"_s, u"工序编号"_s})
+        .unique({u"机构编号"_s, u"工序名称"_s});
+
+    // Product routings: the processes of a product in 序号 order.
+    c.table(m, u"Bas_产品工序表"_s)
+        .id(u"序号"_s)
+        .text(u"机构编号"_s, 2, true)
+        .text(u"物料编号"_s, 12, true)
+        .text(u"工序编号"_s, 12, true)
+        .text(u"加工内容"_s, 200)
+        .real(u"加工单价"_s)
+        .real(u"系数"_s)
+        .text(u"备注"_s, 100)
+        .index({u"机构编号"_s, u"物料编号"_s});
+
+    // Bills of materials: one row per parent and component, in 序号 order;
+    // one BOM per parent for every organisation.
+    c.table(m, u"Bas_物料BOM表"_s)
+        .bigId(u"序号"_s)
+        .text(u"机构编号"_s, 2, true)
+        .text(u"物料编号"_s, 12, true)
+        .text(u"子物料号"_s, 12, true)
+        .real(u"数量"_s)
+        .real(u"损耗率"_s)
+        .text(u"备注"_s, 200)
+        .text(u"部件名称"_s, 50)
+        .index({u"物料编号"_s})
+        .index({u"子物料号"_s});
+
     c.step(m, 1, [](Migrator& mg) { mg.createDeclaredTables(); });
+    // Processes, routings and bills of materials.
+    c.step(m, 2, [](Migrator& mg) { mg.createDeclaredTables(); });
 }
 
 } // namespace tarvik

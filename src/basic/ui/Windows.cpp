@@ -1,8 +1,10 @@
 #include "basic/ui/BasicPickers.h"
+#include "basic/ui/BomWindows.h"
 #include "basic/ui/DictionaryWindow.h"
 #include "basic/ui/MaterialWindows.h"
 #include "basic/ui/OrganisationWindows.h"
 #include "basic/ui/PartnerWindows.h"
+#include "basic/ui/ProcessWindows.h"
 #include "forms/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -30,6 +32,14 @@ void registerBasicWindows(WindowRegistry& registry) {
     registry.add(u"Pub_ListProviderForm"_s, [](AppContext& ctx) { return makeProviderPicker(ctx); });
     registry.add(u"Pub_ListMaterSortForm"_s, [](AppContext& ctx) { return makeCategoryPicker(ctx); });
     registry.add(u"Pub_ListMaterialInfoForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new MaterialPicker(ctx); });
+    registry.add(u"Bas_InitFlowInfoForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new ProcessWindow(ctx); });
+    registry.add(u"Bas_InitProductFlowForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new RoutingWindow(ctx); });
+    registry.add(u"Pub_ListFlowInfoForm"_s, [](AppContext& ctx) { return makeProcessPicker(ctx); });
+    registry.add(u"Pub_ListProFlowForm"_s, [](AppContext& ctx) { return makeOrderProcessPicker(ctx); });
+    registry.add(u"Bas_InitBomInfoForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new BomSetupWindow(ctx); });
+    registry.add(u"Bas_FindBomInfoForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new BomFindWindow(ctx); });
+    registry.add(u"Bas_EditBOMForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new BomEditWindow(ctx); });
+    registry.add(u"Pub_ListBomForm"_s, [](AppContext& ctx) { return makeBomPicker(ctx); });
 }
 
 } // namespace tarvik
