@@ -5,6 +5,7 @@
 #include "core/Text.h"
 #include "forms/FieldEdit.h"
 #include "forms/LookupEdit.h"
+#include "forms/MemoEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -44,33 +46,6 @@ QDateEdit* makeDate(QWidget* parent) {
 }
 
 QString money(double v) { return QString::number(roundMoney(v), 'f', 2); }
-
-// A text of several lines whose length the column's width limits: text that
-// would not fit is refused as a whole, with the hint the single-line editor gives.
-class MemoEdit : public QPlainTextEdit {
-public:
-    MemoEdit(DataWindow* window, int width, const QString& label, QWidget* parent) : QPlainTextEdit(parent) {
-        setTabChangesFocus(true);
-        setFixedHeight(fontMetrics().lineSpacing() * 2 + 12);
-        const QString message = tooLongMessage(label, width);
-        QPointer<DataWindow> w = window;
-        connect(this, &QPlainTextEdit::textChanged, this, [this, width, message, w] {
-            const QString now = toPlainText();
-            if (width <= 0 || textLength(now) <= width) {
-                m_accepted = now;
-                return;
-            }
-            const QSignalBlocker block(this);
-            setPlainText(m_accepted);
-            moveCursor(QTextCursor::End);
-            if (w) w->showHint(message);
-            QApplication::beep();
-        });
-    }
-
-private:
-    QString m_accepted;
-};
 
 } // namespace
 
@@ -146,7 +121,13 @@ HeaderForm::HeaderForm(DataWindow* window, QGroupBox* area, const QList<HeaderFi
             break;
         }
         case HeaderField::Kind::Memo:
-            editor = new MemoEdit(window, fieldWidth(f.table, f.column), f.name, area);
+            // Text that would not fit is refused as a whole, with the hint the
+            // single-line editor gives.
+            const QString message = tooLongMessage(f.name, fieldWidth(f.table, f.column));
+            editor = new MemoEdit(fieldWidth(f.table, f.column), area, [w = QPointer<DataWindow>(window), message] {
+                if (w) w->showHint(message);
+                QApplication::beep();
+            });
             break;
         }
         editor->setObjectName(f.name);

@@ -1,12 +1,274 @@
 #include "core/Schema.h"
 
+// Plain data, included by path: the process data columns are declared once,
+// with the record that reads and writes them.
+#include "ProcessFieldList.h"
+
 using namespace Qt::StringLiterals;
 
 namespace tarvik {
 
+namespace {
+
+QString str(const char16_t* s) { return QString::fromUtf16(s); }
+
+// The process data columns of the sheet or of the order's copy: flags as
+// flags, every other field as the text typed, at most its editor's width.
+void addProcessColumns(TableDef& t, bool orderCopy) {
+    for (const process::FieldDef& f : process::kFields) {
+        const char16_t* column = orderCopy ? f.column : f.sheetColumn;
+        if (!column) continue;
+        if (process::isFlag(f))
+            t.flag(str(column), f.defaultOn);
+        else
+            t.text(str(column), f.width);
+    }
+}
+
+// Columns only print layouts read: texts, and flags where `flags` names them.
+void addPrintColumns(TableDef& t, const QStringList& columns, const QStringList& flags = {}) {
+    for (const QString& c : columns) {
+        if (flags.contains(c))
+            t.flag(c);
+        else
+            t.text(c, 100);
+    }
+}
+
+QStringList numbered(const QString& stem, int from, int to) {
+    QStringList out;
+    for (int i = from; i <= to; ++i) out << stem + QString::number(i);
+    return out;
+}
+
+} // namespace
+
 // Tables of the production module and their upgrade steps.
-void registerProductionSchema(SchemaCatalog& catalog) {
-    (void)catalog;
+void registerProductionSchema(SchemaCatalog& c) {
+    const QString m = u"production"_s;
+
+    // Production orders: the header holds the order and its state columns.
+    c.table(m, u"Pro_生产单主表"_s)
+        .number(u"生产单号"_s, 20)
+        .text(u"机构编号"_s, 2, true)
+        .dateTime(u"单据日期"_s)
+        .dateTime(u"交货日期"_s)
+        .text(u"订单编号"_s, 30)
+        .text(u"客户编号"_s, 12)
+        .text(u"物料编号"_s, 20)
+        .text(u"产品条码"_s, 30)
+        .text(u"成品规格"_s, 50)
+        .real(u"订单数量"_s)
+        .real(u"单价"_s)
+        .real(u"生产数量"_s)
+        .real(u"工价"_s)
+        .flag(u"委外标志"_s)
+        .text(u"部门编号"_s, 12)
+        .text(u"部门名称"_s, 100)
+        .text(u"材料"_s, 100)
+        .text(u"机台"_s, 50)
+        .text(u"特别要求"_s, 1000)
+        .text(u"备注"_s, 200)
+        .text(u"制单员"_s, 24)
+        .text(u"制版状态"_s, 12)
+        .flag(u"审批标志"_s)
+        .flag(u"通过标志"_s)
+        .text(u"审批人"_s, 24)
+        .dateTime(u"审批日期"_s)
+        .text(u"审批意见"_s, 200)
+        .flag(u"领料标志"_s)
+        .text(u"领料状态"_s, 12)
+        .flag(u"入库标志"_s)
+        .text(u"入库状态"_s, 12)
+        .real(u"入库数量"_s)
+        .flag(u"送货标志"_s)
+        .text(u"送货状态"_s, 12)
+        .real(u"已送数量"_s)
+        .flag(u"完成标志"_s)
+        .text(u"排产编号"_s, 24)
+        .dateTime(u"排产日期"_s)
+        .flag(u"排产标志"_s)
+        .text(u"生产班组"_s, 50)
+        // Read by print layouts, scheduling and delivery; no window writes them.
+        .text(u"客户订单号"_s, 30)
+        .dateTime(u"付制日期"_s)
+        .text(u"公差"_s, 50)
+        .real(u"扎重"_s)
+        .text(u"质量标准"_s, 100)
+        .text(u"生产车间"_s, 50)
+        .text(u"生产电脑码"_s, 50)
+        .text(u"版类"_s, 50)
+        .text(u"色相确认"_s, 50)
+        .text(u"成品形状"_s, 50)
+        .integer(u"产品层数"_s)
+        .text(u"采购部确认"_s, 200)
+        .real(u"成本单价"_s)
+        .real(u"领用材料总成本"_s)
+        .dateTime(u"生产日期"_s)
+        .flag(u"处理标志"_s)
+        .text(u"注意事项"_s, 200)
+        .text(u"制袋类型"_s, 50)
+        .text(u"业务员"_s, 24)
+        .index({u"机构编号"_s, u"完成标志"_s, u"通过标志"_s})
+        .index({u"机构编号"_s, u"客户编号"_s})
+        .index({u"物料编号"_s});
+
+    c.table(m, u"Pro_生产单物料子表"_s)
+        .id(u"序号"_s)
+        .text(u"生产单号"_s, 20, true)
+        .text(u"部件名称"_s, 50)
+        .text(u"物料编号"_s, 20, true)
+        .text(u"单位"_s, 12)
+        .real(u"单位用量"_s)
+        .real(u"需要数量"_s)
+        .real(u"库存数量"_s)
+        .real(u"差额"_s)
+        .text(u"备注"_s, 100)
+        .real(u"已领数量"_s)
+        .index({u"生产单号"_s})
+        .index({u"物料编号"_s});
+
+    c.table(m, u"Pro_生产工序子表"_s)
+        .id(u"序号"_s)
+        .text(u"生产单号"_s, 20, true)
+        .text(u"工序编号"_s, 12, true)
+        .text(u"工序内容"_s, 200)
+        .real(u"工序单价"_s)
+        .real(u"生产数量"_s)
+        .text(u"备注"_s, 100)
+        .real(u"完成数量"_s)
+        .real(u"废品总数"_s)
+        .index({u"生产单号"_s});
+
+    // The order's copy of its product's process data: one row per order.
+    TableDef& orderProcess = c.table(m, u"Pro_生产单工艺子表"_s).id(u"序号"_s).text(u"生产单号"_s, 20, true);
+    addProcessColumns(orderProcess, true);
+    addPrintColumns(orderProcess,
+                    {u"印刷材料"_s, u"产品类型"_s, u"产品编号"_s, u"单重"_s, u"材料规格"_s, u"模具类型"_s,
+                     u"模具编号"_s, u"吹膜"_s, u"底封制袋"_s, u"欧式制袋"_s, u"联合制袋"_s, u"吹膜总长"_s,
+                     u"吹膜类型"_s, u"温控_一段"_s, u"温控_二段"_s, u"温控_三段"_s, u"温控_四段"_s, u"放料张力"_s,
+                     u"放料牵引"_s, u"收料张力"_s, u"收料牵引"_s, u"印刷机速"_s, u"印放张力"_s, u"复放张力"_s,
+                     u"复收料张力"_s, u"烘道张力"_s, u"胶水型号"_s, u"湿上胶量"_s, u"上胶宽度"_s, u"分切_卷径"_s,
+                     u"纸芯直径"_s, u"接头数"_s, u"分切_电眼距"_s, u"分切_计米"_s, u"分切_定米"_s,
+                     u"分切_每卷长度"_s, u"袋长"_s, u"袋宽"_s, u"侧宽"_s, u"底宽"_s, u"左封"_s, u"右封"_s, u"刀型"_s,
+                     u"专用箱"_s, u"原料袋"_s, u"标准箱"_s, u"瓦楞纸卷"_s, u"打包带"_s, u"切袋_补片颜色"_s,
+                     u"品质要求"_s, u"其它要求"_s, u"工艺路线"_s, u"工艺技术文件"_s, u"生产率"_s},
+                    {u"吹膜"_s, u"底封制袋"_s, u"欧式制袋"_s, u"联合制袋"_s});
+    orderProcess.unique({u"生产单号"_s});
+
+    // The material summary of the shop-floor sheet: one row per order.
+    TableDef& summary = c.table(m, u"Pro_生产工艺子表"_s)
+                            .id(u"序号"_s)
+                            .text(u"生产单号"_s, 20, true)
+                            .text(u"印刷基材"_s, 200)
+                            .text(u"印刷1数量"_s, 50)
+                            .text(u"印刷基材二"_s, 200)
+                            .text(u"印刷2数量"_s, 50)
+                            .text(u"复合基材一"_s, 200)
+                            .text(u"复合1数量"_s, 50)
+                            .text(u"复合基材二"_s, 200)
+                            .text(u"复合2数量"_s, 50)
+                            .text(u"复合基材三"_s, 200)
+                            .text(u"复合3数量"_s, 50)
+                            .text(u"复合基材四"_s, 200)
+                            .text(u"复合4数量"_s, 50);
+    const QStringList stepFlags = {u"生产流程_印刷"_s, u"生产流程_复合"_s, u"生产流程_分切"_s, u"生产流程_制袋"_s,
+                                   u"生产流程_里印"_s, u"生产流程_表印"_s};
+    addPrintColumns(summary,
+                    QStringList{u"版号"_s, u"版长"_s, u"版周"_s, u"颜色数"_s} + stepFlags +
+                        QStringList{u"通道数"_s, u"材料备注"_s} + numbered(u"烘箱温度"_s, 1, 9) +
+                        QStringList{u"印刷速度"_s, u"印刷备注"_s, u"胶粘剂型号配比"_s, u"上胶干量"_s, u"涂布辊型号"_s,
+                                    u"压辊长"_s, u"固化"_s} +
+                        numbered(u"烘道温度"_s, 1, 4) +
+                        QStringList{u"上胶辊压力"_s, u"复合辊压力"_s, u"复合速度"_s, u"干复备注"_s, u"切宽"_s,
+                                    u"切卷数"_s, u"卷径"_s, u"长度"_s, u"切刀位置"_s, u"接头数"_s, u"接头要求"_s,
+                                    u"收卷方向"_s, u"袋长"_s, u"袋宽"_s, u"侧宽"_s, u"底宽"_s, u"接链"_s, u"冲口"_s,
+                                    u"封口_上"_s, u"封口_下"_s, u"封口_边"_s, u"封口_背"_s, u"封口_左"_s,
+                                    u"封口_右"_s, u"封口_其它"_s, u"包装"_s, u"质量要求"_s, u"特别提示"_s,
+                                    u"物料编号"_s},
+                    stepFlags);
+    summary.unique({u"生产单号"_s});
+
+    c.table(m, u"Pro_生产单图片子表"_s)
+        .text(u"生产单号"_s, 20, true)
+        .blob(u"图一"_s)
+        .blob(u"图二"_s)
+        .blob(u"图三"_s)
+        .unique({u"生产单号"_s});
+
+    // Per-order tables that only an order's deletion touches.
+    c.table(m, u"Pro_生产工艺子表2"_s).id(u"序号"_s).text(u"生产单号"_s, 20, true).text(u"备注"_s, 200).index(
+        {u"生产单号"_s});
+    c.table(m, u"Pro_生产配色子表"_s)
+        .id(u"序号"_s)
+        .text(u"生产单号"_s, 20, true)
+        .text(u"颜色"_s, 50)
+        .text(u"配比"_s, 100)
+        .text(u"备注"_s, 200)
+        .index({u"生产单号"_s});
+
+    // Progress entries per order, process and worker.
+    c.table(m, u"Pro_生产进度表"_s)
+        .bigId(u"序号"_s)
+        .text(u"生产单号"_s, 20, true)
+        .text(u"物料编号"_s, 12)
+        .text(u"部件名称"_s, 100)
+        .dateTime(u"日期"_s)
+        .text(u"机台号"_s, 50)
+        .text(u"工序编号"_s, 12)
+        .text(u"工序名称"_s, 100)
+        .text(u"工序内容"_s, 200)
+        .real(u"工序单价"_s)
+        .text(u"班组名称"_s, 50)
+        .text(u"员工编号"_s, 24)
+        .text(u"员工姓名"_s, 24)
+        .real(u"接收数量"_s)
+        .real(u"完成数量"_s)
+        .real(u"合格数量"_s)
+        .real(u"废品数量"_s)
+        .real(u"耗用工时"_s)
+        .real(u"加班工时"_s)
+        .real(u"工资倍率"_s)
+        .real(u"金额合计"_s)
+        .text(u"材料批号"_s, 50)
+        .text(u"材料规格"_s, 50)
+        .real(u"发料数量"_s)
+        .real(u"本批应做"_s)
+        .text(u"检验结论"_s, 100)
+        .real(u"次品数量"_s)
+        .real(u"成品合格率"_s)
+        .text(u"录入员"_s, 24)
+        .text(u"质检员"_s, 24)
+        .text(u"备注"_s, 200)
+        .text(u"机构编号"_s, 2, true)
+        .index({u"生产单号"_s})
+        .index({u"机构编号"_s, u"日期"_s});
+
+    // A product's process sheet: one row per product.
+    TableDef& sheet = c.table(m, u"Bas_产品工艺子表"_s)
+                          .text(u"物料编号"_s, 12, true)
+                          .text(u"产品编号"_s, 50)
+                          .real(u"单重"_s);
+    addProcessColumns(sheet, false);
+    sheet.text(u"工艺技术文件"_s, 200)
+        .text(u"工艺员"_s, 24)
+        .text(u"审批人"_s, 24)
+        .text(u"制单员"_s, 24)
+        .text(u"机构编号"_s, 2, true)
+        .dateTime(u"日期"_s)
+        .unique({u"物料编号"_s})
+        .index({u"机构编号"_s});
+
+    // Colour matching per product; sheets only delete its rows.
+    c.table(m, u"Bas_产品配色子表"_s)
+        .id(u"序号"_s)
+        .text(u"物料编号"_s, 12, true)
+        .text(u"颜色"_s, 50)
+        .text(u"配比"_s, 100)
+        .text(u"备注"_s, 200)
+        .index({u"物料编号"_s});
+
+    c.step(m, 1, [](Migrator& mg) { mg.createDeclaredTables(); });
 }
 
 } // namespace tarvik
