@@ -5,6 +5,8 @@
 #include "core/Dates.h"
 #include "core/Rounding.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tarvik {
@@ -18,15 +20,20 @@ struct Ledger {
     QString settled;
     QString documentNo;
     QString refNo;
+    QString noun;      // how a message names an item
+    QString lineDocument; // the column a settlement line names the item by
+    QString kind;         // 单据类别, or an empty text where the ledger has none
 };
 
 const Ledger& receivables() {
-    static const Ledger l{u"Cas_应收款信息表"_s, u"客户编号"_s, u"已收金额"_s, u"对应单号"_s, u"订单编号"_s};
+    static const Ledger l{u"Cas_应收款信息表"_s, u"客户编号"_s, u"已收金额"_s, u"对应单号"_s, u"订单编号"_s, u"应收款"_s,
+                          u"对应单号"_s, u"单据类别"_s};
     return l;
 }
 
 const Ledger& payables() {
-    static const Ledger l{u"Cas_应付款信息表"_s, u"供应商编号"_s, u"已付金额"_s, u"入库单号"_s, u"对应单号"_s};
+    static const Ledger l{u"Cas_应付款信息表"_s, u"供应商编号"_s, u"已付金额"_s, u"入库单号"_s, u"对应单号"_s, u"应付款"_s,
+                          u"入库单号"_s, u"''"_s};
     return l;
 }
 
@@ -43,29 +50,47 @@ Result settle(const AppContext& ctx, const Ledger& l, qint64 id, double amount) 
     return Result::ok();
 }
 
-// An item is complete when its amount and what was settled are the same
-// number of fen: both are rounded to 2 decimals before they are compared, so
-// float noise in a 4-decimal amount neither closes nor keeps open an item.
-int close(const AppContext& ctx, const Ledger& l) {
+// Settles several items of one party: each is locked in 序号 order (so two
+// saves over the same items never wait for each other crosswise), checked,
+// then raised by its amount rounded to the fen. Nothing is written when one
+// is refused.
+Result settleMany(const AppContext& ctx, const Ledger& l, const QString& party, QList<Settlement> items) {
+    std::sort(items.begin(), items.end(), [](const Settlement& a, const Settlement& b) { return a.id < b.id; });
     Database& db = ctx.db();
-    Query q(db, u"SELECT 序号, 单据金额, "_s + l.settled + u" FROM "_s + l.table +
-                    u" WHERE 机构编号 = ? AND 完成标志 = 0"_s + db.dialect().forUpdate());
-    q.bind(ctx.organCode()).exec();
-    QList<qint64> covered;
-    while (q.next())
-        if (moneyEqual(q.num(1), q.num(2))) covered.append(q.integer(0));
-    int closed = 0;
-    for (qint64 id : covered) {
-        Query u(db, u"UPDATE "_s + l.table + u" SET 完成标志 = 1 WHERE 序号 = ? AND 完成标志 = 0"_s);
-        u.bind(id).exec();
-        closed += u.rowsAffected();
+    QList<double> after;
+    for (const Settlement& s : items) {
+        Query q(db, u"SELECT "_s + l.settled + u", "_s + l.party + u", 完成标志, "_s + l.lineDocument + u" FROM "_s +
+                        l.table + u" WHERE 序号 = ? AND 机构编号 = ?"_s + db.dialect().forUpdate());
+        q.bind(s.id).bind(ctx.organCode()).exec();
+        if (!q.next()) return Result::fail(u"%1%2已不存在, 请重新选择!"_s.arg(l.noun, s.documentNo), l.lineDocument);
+        const QString name = q.text(3).isEmpty() ? s.documentNo : q.text(3);
+        if (q.flag(u"完成标志"_s)) return Result::fail(u"%1%2已经结清, 请重新选择!"_s.arg(l.noun, name), l.lineDocument);
+        if (q.text(1) != party)
+            return Result::fail(u"%1%2不是该单位的款项, 请重新选择!"_s.arg(l.noun, name), l.lineDocument);
+        after << roundMoney(q.num(0) + s.amount);
     }
-    return closed;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        db.exec(u"UPDATE "_s + l.table + u" SET "_s + l.settled + u" = ? WHERE 序号 = ?"_s, {after.at(i), items.at(i).id});
+    return Result::ok();
+}
+
+// An item is complete when its amount and what was settled are the same
+// number of fen. One statement closes every covered item of the
+// organisation and takes only those: settled amounts are whole fen and an
+// amount of 4 decimals is covered within half a fen (the tie included, as
+// the open amount a picker proposes rounds it). On PostgreSQL an item another
+// save is settling right now is not covered in this save's view and is
+// passed over without waiting; that save closes it.
+int close(const AppContext& ctx, const Ledger& l) {
+    Query u(ctx.db(), u"UPDATE "_s + l.table + u" SET 完成标志 = 1 WHERE 机构编号 = ? AND 完成标志 = 0 AND ABS(单据金额 - "_s +
+                          l.settled + u") < 0.00501"_s);
+    u.bind(ctx.organCode()).exec();
+    return u.rowsAffected();
 }
 
 QList<OpenItem> openItems(const AppContext& ctx, const Ledger& l, const QString& party) {
     QString sql = u"SELECT 序号, "_s + l.party + u", "_s + l.documentNo + u", "_s + l.refNo + u", 日期, 单据金额, "_s +
-                  l.settled + u" FROM "_s + l.table + u" WHERE 机构编号 = ? AND 完成标志 = 0"_s;
+                  l.settled + u", "_s + l.kind + u" FROM "_s + l.table + u" WHERE 机构编号 = ? AND 完成标志 = 0"_s;
     if (!party.isEmpty()) sql += u" AND "_s + l.party + u" = ?"_s;
     sql += u" ORDER BY 序号"_s;
     Query q(ctx.db(), sql);
@@ -83,6 +108,7 @@ QList<OpenItem> openItems(const AppContext& ctx, const Ledger& l, const QString&
         it.amount = q.num(5);
         it.settled = q.num(6);
         it.open = roundMoney(it.amount - it.settled);
+        it.kind = q.text(7);
         out.append(it);
     }
     return out;
@@ -148,6 +174,13 @@ int removeReceivablesOf(const AppContext& ctx, const QString& documentNo) {
 
 Result settleReceivable(const AppContext& ctx, qint64 id, double amount) { return settle(ctx, receivables(), id, amount); }
 Result settlePayable(const AppContext& ctx, qint64 id, double amount) { return settle(ctx, payables(), id, amount); }
+
+Result settleReceivables(const AppContext& ctx, const QString& clientNo, const QList<Settlement>& items) {
+    return settleMany(ctx, receivables(), clientNo, items);
+}
+Result settlePayables(const AppContext& ctx, const QString& providerNo, const QList<Settlement>& items) {
+    return settleMany(ctx, payables(), providerNo, items);
+}
 
 int closeReceivables(const AppContext& ctx) { return close(ctx, receivables()); }
 int closePayables(const AppContext& ctx) { return close(ctx, payables()); }

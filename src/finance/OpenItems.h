@@ -47,6 +47,7 @@ struct OpenItem {
     double settled = 0;    // 已收金额 / 已付金额
     double open = 0;       // (单据金额 − settled) rounded to 2 decimals
     bool complete = false; // 完成标志
+    QString kind;          // 单据类别 (receivables)
 };
 
 // Inserts one payable for the logged-in organisation; returns its 序号.
@@ -70,11 +71,24 @@ int removeReceivablesOf(const AppContext& ctx, const QString& documentNo);
 Result settleReceivable(const AppContext& ctx, qint64 id, double amount);
 Result settlePayable(const AppContext& ctx, qint64 id, double amount);
 
+// One item a receipt or payment settles.
+struct Settlement {
+    qint64 id = 0;       // 序号 of the item
+    QString documentNo;  // its document, to name it in a refusal
+    double amount = 0;   // raised by this much
+};
+
+// Settles items of one party in one go, inside the caller's transaction:
+// the items are locked in 序号 order and an item that is gone, complete or
+// another party's is refused, naming it, before anything is written.
+Result settleReceivables(const AppContext& ctx, const QString& clientNo, const QList<Settlement>& items);
+Result settlePayables(const AppContext& ctx, const QString& providerNo, const QList<Settlement>& items);
+
 // The open items as the stock documents add them (registered at start-up).
 void registerFinanceModule();
 
-// Marks complete every open item of the organisation whose amount is covered:
-// 单据金额 and 已收金额 (已付金额) equal after both are rounded to 2 decimals.
+// Marks complete, with one statement, every open item of the organisation
+// whose amount is covered: 单据金额 and 已收金额 (已付金额) within half a fen.
 // Returns how many items were closed.
 int closeReceivables(const AppContext& ctx);
 int closePayables(const AppContext& ctx);

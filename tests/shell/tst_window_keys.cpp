@@ -1,4 +1,5 @@
 #include "core/FunctionCatalog.h"
+#include "finance/ui/MoneyWindows.h"
 #include "forms/DocumentWindow.h"
 #include "forms/MasterDataWindow.h"
 #include "forms/PickerWindow.h"
@@ -56,6 +57,11 @@ void seed(Database& db) {
     db.exec(u"INSERT INTO Bas_部门信息表 (部门编号, 部门名称, 机构编号) VALUES ('D1', '制袋车间', '18')"_s);
     db.exec(u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 单位, 库存单位, 仓库编号, 机构编号) "
             u"VALUES ('M1', 'BOPP印刷膜', '0.03*520', '公斤', '公斤', '1801', '18')"_s);
+    // An open receivable and payable for the lines of a receipt and a payment.
+    db.exec(u"INSERT INTO Cas_应收款信息表 (机构编号, 客户编号, 对应单号, 单据金额, 已收金额, 单据类别, 完成标志) "
+            u"VALUES ('18', 'C1', '18SG20261213001', 10, 0, '送货单', 0)"_s);
+    db.exec(u"INSERT INTO Cas_应付款信息表 (机构编号, 供应商编号, 入库单号, 单据金额, 已付金额, 完成标志) "
+            u"VALUES ('18', 'P01', '18IL20261213001', 10, 0, 0)"_s);
 }
 
 // The inputs whose Enter runs the window's query: a query window's criteria,
@@ -163,6 +169,12 @@ class TestWindowKeys : public QObject {
     // then a double-click on the picker's first row. When no picker comes,
     // the window's first input (a receipt's type) is set to its next choice.
     bool addLine(DocumentWindow* w, QWidget* firstInput) {
+        // A receipt or payment lists the open items of its party once it has an amount.
+        if (auto* money = qobject_cast<MoneyWindow*>(w)) {
+            const bool receipt = money->header()->widget(u"付款人"_s) != nullptr;
+            money->header()->setText(receipt ? u"收款金额"_s : u"付款金额"_s, u"10"_s);
+            money->header()->setLookup(receipt ? u"付款人"_s : u"收款人"_s, receipt ? u"C1"_s : u"P01"_s, u"单位"_s);
+        }
         auto* choices = qobject_cast<QComboBox*>(firstInput);
         for (int tries = choices ? choices->count() : 1; tries > 0; --tries) {
             doubleClickEmptyArea(w->detail());

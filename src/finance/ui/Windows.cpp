@@ -1,10 +1,11 @@
+#include "finance/ui/MoneyWindows.h"
 #include "forms/WindowRegistry.h"
 
 namespace tarvik {
 
 // The finance module's windows, by kind.
 void registerFinanceWindows(WindowRegistry& registry) {
-    (void)registry;
+    registerMoneyWindows(registry);
 }
 
 } // namespace tarvik
