@@ -122,6 +122,12 @@ void DataWindow::addSeparator() { m_toolBar->addSeparator(); }
 
 QToolButton* DataWindow::button(const QString& caption) const { return m_buttons.value(caption.trimmed()); }
 
+void DataWindow::showButton(const QString& caption, bool shown) {
+    QToolButton* b = button(caption);
+    for (QAction* a : m_toolBar->actions())
+        if (m_toolBar->widgetForAction(a) == b) a->setVisible(shown);
+}
+
 void DataWindow::press(const QString& caption) {
     const QString key = caption.trimmed();
     const auto it = m_actions.constFind(key);

@@ -31,6 +31,8 @@ public:
     QToolButton* addButton(const QString& caption, std::function<void()> action);
     void addSeparator();
     QToolButton* button(const QString& caption) const;
+    // Shows or hides a tool button (its action in the tool bar).
+    void showButton(const QString& caption, bool shown);
     // Presses a button as the user would (rights gate included).
     void press(const QString& caption);
 

@@ -3,6 +3,7 @@
 #include "core/Transaction.h"
 #include "core/report/Renderer.h"
 #include "purchasing/PurchaseOrders.h"
+#include "support/PdfText.h"
 #include "support/TestMain.h"
 
 #include <QProcess>
@@ -71,13 +72,6 @@ Flags flagsOf(TestDb& t, const QString& number) {
     q.bind(number).exec();
     if (!q.next()) return {};
     return {int(q.integer(0)), int(q.integer(1)), int(q.integer(2)), q.text(3)};
-}
-
-QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, path, u"-"_s});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(u"\\s"_s));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "forms/DataGrid.h"
 #include "forms/LookupEdit.h"
 #include "support/GridInput.h"
+#include "support/PdfText.h"
 #include "support/TestMain.h"
 #include "warehouse/GoodsReceipts.h"
 #include "warehouse/ui/ReceiptWindows.h"
@@ -88,13 +89,6 @@ int writtenRows(Database& db) {
     return count(db, u"SELECT COUNT(*) FROM Lib_入库单主表"_s) + count(db, u"SELECT COUNT(*) FROM Lib_入库单子表"_s) +
            count(db, u"SELECT COUNT(*) FROM Lib_库存变动表"_s) + count(db, u"SELECT COUNT(*) FROM Cas_应付款信息表"_s) +
            count(db, u"SELECT COUNT(*) FROM Sys_操作流水表"_s);
-}
-
-QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, path, u"-"_s});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(u"\\s"_s));
 }
 
 } // namespace

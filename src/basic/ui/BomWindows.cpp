@@ -30,13 +30,6 @@ namespace {
 const QString kMaterialPicker = u"Pub_ListMaterialInfoForm"_s;
 const QString kNotEditing = u"你没有新建或修改BOM表, 本操作无效!"_s;
 
-// Shows or hides a tool button (its action in the tool bar).
-void showButton(DataWindow* w, const QString& caption, bool shown) {
-    QToolButton* b = w->button(caption);
-    for (QAction* a : w->toolBar()->actions())
-        if (w->toolBar()->widgetForAction(a) == b) a->setVisible(shown);
-}
-
 } // namespace
 
 // ------------------------------------------------------------- shared part
@@ -295,7 +288,7 @@ BomFindWindow::BomFindWindow(AppContext& ctx, QWidget* parent) : DataWindow(ctx,
 void BomFindWindow::applyMenuPreset(const QString& caption) {
     // 物料BOM查询 only finds and views.
     const bool modifies = caption != BomService::viewCaption();
-    for (const QString& b : {u"修改"_s, u"删除"_s}) showButton(this, b, modifies);
+    for (const QString& b : {u"修改"_s, u"删除"_s}) showButton(b, modifies);
     guarded([this] { query(); });
 }
 
@@ -357,7 +350,7 @@ BomEditWindow::BomEditWindow(AppContext& ctx, QWidget* parent)
 
 void BomEditWindow::openBom(const QString& number, const QString& description, bool ro) {
     setReadOnly(ro);
-    showButton(this, u"保存"_s, !ro);
+    showButton(u"保存"_s, !ro);
     loadParent(number, description);
     setUsageHint(ro ? QString()
                     : u"双击表中可弹出子物料选择窗口, 按下\"Delete\"键将删除一行子物料, 按\"Insert\"键可插入一空白行."_s);

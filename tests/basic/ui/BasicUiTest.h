@@ -59,6 +59,8 @@ public:
         return qobject_cast<W*>(w);
     }
     PickerWindow* picker(const QString& kind) const { return qobject_cast<PickerWindow*>(m_open.value(kind).data()); }
+    // Other modules add their windows to the host's.
+    WindowRegistry& registry() { return m_registry; }
 
 private:
     AppContext& m_ctx;
@@ -92,6 +94,18 @@ inline void typeAndLeave(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->setText(text);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+inline void click(DataWindow* w, const QString& button) { QTest::mouseClick(w->button(button), Qt::LeftButton); }
+
+// Searches the open picker (by description or bar code) and clicks 选择.
+inline void choose(BasicHost& host, const QString& kind, const QString& text) {
+    PickerWindow* p = host.picker(kind);
+    QVERIFY(p);
+    p->searchBox()->clear();
+    QTest::keyClicks(p->searchBox(), text);
+    QTest::keyClick(p->searchBox(), Qt::Key_Return);
+    QTest::mouseClick(p->chooseButton(), Qt::LeftButton);
 }
 
 inline QStringList column(const DataGrid* grid, const QString& name) {

@@ -53,18 +53,6 @@ void typeChinese(QWidget* input, const QString& text) {
     QApplication::sendEvent(input, &e);
 }
 
-void click(DataWindow* w, const QString& button) { QTest::mouseClick(w->button(button), Qt::LeftButton); }
-
-// Searches the open picker for a bar code and clicks 选择.
-void choose(BasicHost& host, const QString& kind, const QString& text) {
-    PickerWindow* p = host.picker(kind);
-    QVERIFY(p);
-    p->searchBox()->clear();
-    QTest::keyClicks(p->searchBox(), text);
-    QTest::keyClick(p->searchBox(), Qt::Key_Return);
-    QTest::mouseClick(p->chooseButton(), Qt::LeftButton);
-}
-
 QStringList treeTexts(QTreeWidget* tree) {
     QStringList out;
     std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
