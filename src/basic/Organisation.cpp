@@ -1,6 +1,7 @@
 #include "basic/Organisation.h"
 
 #include "basic/MasterData.h"
+#include "core/BatchSql.h"
 #include "core/Rights.h"
 #include "core/Rounding.h"
 #include "core/Text.h"
@@ -422,6 +423,28 @@ Result AccountService::modify(const AccountRecord& in, bool balanceChanged) {
 
 Result AccountService::remove(const QString& number) {
     return removeRow(m_ctx, caption(), u"Bas_帐户信息表"_s, u"账户编号"_s, u"账户名称"_s, number);
+}
+
+std::optional<AccountRecord> lockAccountForPosting(const AppContext& ctx, const QString& number) {
+    Database& db = ctx.db();
+    Query q(db, u"SELECT 账户类型, 账户余额 FROM Bas_帐户信息表 WHERE 机构编号 = ? AND 账户编号 = ?"_s +
+                    db.dialect().forUpdate());
+    q.bind(ctx.organCode()).bind(number).exec();
+    if (!q.next()) return std::nullopt;
+    AccountRecord r;
+    r.number = number;
+    r.type = q.text(0);
+    r.balance = q.num(1);
+    return r;
+}
+
+void writeAccountBalance(const AppContext& ctx, const QString& number, double balance, WriteBatch* batch) {
+    const QString update = u"UPDATE Bas_帐户信息表 SET 账户余额 = ? WHERE 机构编号 = ? AND 账户编号 = ?"_s;
+    const QVariantList values{balance, ctx.organCode(), number};
+    if (batch)
+        batch->add(update, values);
+    else
+        ctx.db().exec(update, values);
 }
 
 } // namespace tarvik

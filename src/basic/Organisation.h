@@ -3,10 +3,14 @@
 #include "core/Result.h"
 #include "core/Session.h"
 
+#include <optional>
+
 #include <QList>
 #include <QString>
 
 namespace tarvik {
+
+class WriteBatch;
 
 // Services of the four windows that keep the organisations, and the
 // warehouses, departments and cash and bank accounts of an organisation.
@@ -142,5 +146,13 @@ public:
 private:
     AppContext& m_ctx;
 };
+
+// The account row for the cash and bank postings of other modules, inside
+// their save's transaction: the organisation's account (number, type,
+// balance) with its row locked until the transaction ends, std::nullopt when
+// the organisation has none of that number; then its balance after the
+// posting, added to the save's batch (written at once without one).
+std::optional<AccountRecord> lockAccountForPosting(const AppContext& ctx, const QString& number);
+void writeAccountBalance(const AppContext& ctx, const QString& number, double balance, WriteBatch* batch);
 
 } // namespace tarvik

@@ -1,5 +1,7 @@
 #include "finance/Journal.h"
 
+#include "basic/Organisation.h"
+
 #include "core/BatchSql.h"
 #include "core/Database.h"
 #include "core/Dates.h"
@@ -30,14 +32,11 @@ double fromFen(qint64 fen) {
 }
 
 ResultOf<LockedAccount> lockAccount(const AppContext& ctx, const QString& number, AccountKind kind) {
-    Database& db = ctx.db();
-    Query q(db, u"SELECT 账户类型, 账户余额 FROM Bas_帐户信息表 WHERE 机构编号 = ? AND 账户编号 = ?"_s +
-                    db.dialect().forUpdate());
-    q.bind(ctx.organCode()).bind(number).exec();
-    if (!q.next() || accountKindOf(q.text(0)) != kind)
+    const std::optional<AccountRecord> row = lockAccountForPosting(ctx, number);
+    if (!row || accountKindOf(row->type) != kind)
         return Result::fail(
             kind == AccountKind::Bank ? u"没有银行帐户对应!"_s : u"没有该帐户, 请选择其他账户!"_s, u"账号"_s);
-    return LockedAccount{number, kind, toFen(q.num(1))};
+    return LockedAccount{number, kind, toFen(row->balance)};
 }
 
 double postJournal(const AppContext& ctx, LockedAccount& account, const JournalEntry& e, WriteBatch* batch) {
@@ -58,15 +57,11 @@ double postJournal(const AppContext& ctx, LockedAccount& account, const JournalE
                            journalCategory(account.kind),
                            e.paymentType.left(50),
                            ctx.operatorName()};
-    const QString update = u"UPDATE Bas_帐户信息表 SET 账户余额 = ? WHERE 机构编号 = ? AND 账户编号 = ?"_s;
-    const QVariantList key{balance, ctx.organCode(), account.number};
-    if (batch) {
+    if (batch)
         batch->add(insert, row);
-        batch->add(update, key);
-    } else {
+    else
         ctx.db().exec(insert, row);
-        ctx.db().exec(update, key);
-    }
+    writeAccountBalance(ctx, account.number, balance, batch);
     return balance;
 }
 
