@@ -207,6 +207,10 @@ Result BomService::replace(const QString& parent, const QList<BomLine>& linesIn,
     return Result::ok();
 }
 
+void BomService::clearWithin(const QString& parent) const {
+    m_ctx.db().exec(u"DELETE FROM Bas_物料BOM表 WHERE 物料编号 = ?"_s, {parent});
+}
+
 Result BomService::remove(const QString& function, const QString& parent) {
     if (Result r = requireRight(m_ctx, function, u"删除"_s); !r) return r;
     Database& db = m_ctx.db();
@@ -217,7 +221,7 @@ Result BomService::remove(const QString& function, const QString& parent) {
     Transaction tx(db);
     db.lockKey(kBomLock);
     addWorkflow(m_ctx, deleteLogText(function, parent, description));
-    db.exec(u"DELETE FROM Bas_物料BOM表 WHERE 物料编号 = ?"_s, {parent});
+    clearWithin(parent);
     tx.commit();
     m_ctx.prompts().message(u"物料: 【 "_s + description + u" 】的BOM信息已经删除!"_s);
     return Result::ok();

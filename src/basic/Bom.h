@@ -116,6 +116,9 @@ public:
     // "删除" of the find window: rights, confirmation (an empty failure when
     // the user says No), log and delete of every row of the parent.
     Result remove(const QString& function, const QString& parent);
+    // Every row of the parent's BOM, inside the caller's transaction (a
+    // process sheet saved without lines).
+    void clearWithin(const QString& parent) const;
 
     // Every path below `parent` for `quantity` units of it, in depth-first
     // 序号 order. Reads one level of the tree per statement, whatever the

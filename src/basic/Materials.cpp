@@ -1,6 +1,7 @@
 #include "basic/Materials.h"
 
 #include "basic/MasterData.h"
+#include "core/DbError.h"
 #include "core/Rights.h"
 #include "core/Text.h"
 #include "core/Transaction.h"
@@ -124,6 +125,50 @@ void writeFiles(AppContext& ctx, const QString& number, const std::optional<QByt
 }
 
 } // namespace
+
+void MaterialService::lockWithin() const { lockTable(m_ctx.db(), kMaterialTable, m_ctx.organCode()); }
+
+ResultOf<QString> MaterialService::addWithin(const QString& category, const QString& description,
+                                             const QString& size, const QString& unit,
+                                             const QString& warehouse) const {
+    const auto number = proposeNumber(category);
+    if (!number) return number;
+    m_ctx.db().exec(
+        u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 机构编号, 类别编号, 库存单位, 采购单位, 销售单位, "
+        u"单位, 采购换算, 销售换算, 最高存量, 最低存量, 最低销价, 仓库编号) "
+        u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, 5000, 0, 0, ?)"_s,
+        {number.value(), description.trimmed(), size.trimmed(), m_ctx.organCode(), category.trimmed(), unit, unit,
+         unit, unit, warehouse});
+    return number;
+}
+
+const QStringList& MaterialService::settableColumns() {
+    static const QStringList columns = {u"物料类型"_s, u"参考销价"_s, u"材质"_s,   u"重量"_s, u"成本价"_s,
+                                        u"客户编号"_s, u"物料描述"_s, u"规格"_s,   u"条形码"_s, u"产品编号"_s,
+                                        u"备注"_s,     u"库存单位"_s, u"单位"_s,   u"存放位置"_s};
+    return columns;
+}
+
+void MaterialService::setWithin(const QString& number, const QList<QPair<QString, QVariant>>& columns) const {
+    QStringList sets;
+    QVariantList values;
+    for (const auto& [column, value] : columns) {
+        // Column names come from the fixed list, never from the caller's text.
+        const qsizetype i = settableColumns().indexOf(column);
+        if (i < 0) throw DbError(u"不能这样修改物料信息：%1"_s.arg(column));
+        sets << settableColumns().at(i) + u" = ?"_s;
+        values << value;
+    }
+    if (sets.isEmpty()) return;
+    values << m_ctx.organCode() << number;
+    m_ctx.db().exec(u"UPDATE Bas_物料信息表 SET "_s + sets.join(u", "_s) + u" WHERE 机构编号 = ? AND 物料编号 = ?"_s,
+                    values);
+}
+
+void MaterialService::writeFilesWithin(const QString& number, const std::optional<QByteArray>& picture,
+                                       const std::optional<MaterialDrawing>& drawing) {
+    writeFiles(m_ctx, number, picture, drawing);
+}
 
 Result MaterialService::checkPicture(const QByteArray& bytes) {
     if (bytes.size() > kMaxPictureBytes) return Result::fail(u"您打开的图片文件大于400KB，不允许保存！"_s, u"图一"_s);

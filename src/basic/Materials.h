@@ -5,7 +5,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <optional>
 
 namespace tarvik {
@@ -125,6 +128,20 @@ public:
     Result modify(const MaterialRecord& r);
     // Removes the material with its stock rows, stock movements and pictures.
     Result remove(const QString& number);
+
+    // For another module's save that carries materials (a product process
+    // sheet), inside that save's transaction: the organisation's material
+    // lock (numbers are drawn under it), a new material numbered in its
+    // category with one unit throughout, fields of a stored one (only the
+    // columns of settableColumns()), and its picture and drawing with their
+    // log lines.
+    void lockWithin() const;
+    ResultOf<QString> addWithin(const QString& category, const QString& description, const QString& size,
+                                const QString& unit, const QString& warehouse) const;
+    static const QStringList& settableColumns();
+    void setWithin(const QString& number, const QList<QPair<QString, QVariant>>& columns) const;
+    void writeFilesWithin(const QString& number, const std::optional<QByteArray>& picture,
+                          const std::optional<MaterialDrawing>& drawing);
 
     ResultOf<MaterialCard> card(const QString& number) const;
 

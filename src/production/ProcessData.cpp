@@ -69,6 +69,9 @@ QString totalNetWeight(const ProcessData& data) {
     return QString::number(weight * rolls, 'f', 3);
 }
 
+// The table, the owner column and the field columns below come from these
+// two fixed choices and the declared field list, never from a caller's text;
+// every value is bound.
 QString ProcessDataStore::table() const {
     return m_copy == ProcessCopy::Order ? u"Pro_生产单工艺子表"_s : u"Bas_产品工艺子表"_s;
 }

@@ -1,7 +1,7 @@
 #include "production/SheetEntry.h"
 
 #include "basic/Bom.h"
-#include "basic/MasterData.h"
+#include "basic/Materials.h"
 #include "core/Rights.h"
 #include "core/Session.h"
 #include "core/Text.h"
@@ -13,15 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace tarvik {
 
-using namespace masterdata;
-
 namespace {
-
-const QString kMaterialTable = u"Bas_物料信息表"_s;
-
-QVariant blobOrNull(const QByteArray& bytes) {
-    return bytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes);
-}
 
 // The organisation's material with this description and size (trimmed).
 QString findMaterial(Database& db, const QString& organ, const QString& description, const QString& size) {
@@ -140,20 +132,9 @@ ResultOf<QString> SheetEntryService::save(const QString& function, const SheetDo
     Database& db = m_ctx.db();
     const QString organ = m_ctx.organCode();
     Transaction tx(db);
-    lockTable(db, kMaterialTable, organ);
+    MaterialService materials(m_ctx);
+    materials.lockWithin();
     const double cost = doc.sheet.unitWeight;
-    // Materials the save creates, drawn one after another inside the lock.
-    const auto createMaterial = [&](const QString& category, const QString& description, const QString& size,
-                                    const QString& unit, const QString& warehouse) -> ResultOf<QString> {
-        const auto number = nextNumber(db, kMaterialTable, u"物料编号"_s, organ, organ + category.trimmed(), 5);
-        if (!number) return number;
-        db.exec(u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 机构编号, 类别编号, 库存单位, 采购单位, 销售单位, "
-                u"单位, 采购换算, 销售换算, 最高存量, 最低存量, 最低销价, 仓库编号) "
-                u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, 5000, 0, 0, ?)"_s,
-                {number.value(), description.trimmed(), size.trimmed(), organ, category.trimmed(), unit, unit, unit,
-                 unit, warehouse});
-        return number;
-    };
 
     QString product = doc.sheet.product;
     if (newProduct) {
@@ -166,11 +147,10 @@ ResultOf<QString> SheetEntryService::save(const QString& function, const SheetDo
             if (warehouse.isEmpty())
                 return Result::fail(u"本机构没有设置默认仓库, 不能新建产品! 请先在仓库信息设置中指定默认仓库。"_s,
                                     u"物料类别"_s);
-            const auto created = createMaterial(doc.category, name, doc.size, doc.unit, warehouse);
+            const auto created = materials.addWithin(doc.category, name, doc.size, doc.unit, warehouse);
             if (!created) return Result::fail(created.message(), u"物料类别"_s);
             product = created.value();
-            db.exec(u"UPDATE Bas_物料信息表 SET 物料类型 = ?, 参考销价 = ? WHERE 物料编号 = ?"_s,
-                    {u"成品"_s, cost, product});
+            materials.setWithin(product, {{u"物料类型"_s, u"成品"_s}, {u"参考销价"_s, cost}});
         }
     } else if (!db.exists(u"SELECT 1 FROM Bas_物料信息表 WHERE 物料编号 = ? AND 机构编号 = ?"_s, {product, organ})) {
         return Result::fail(u"请选择选择产品的信息，再进行保存!"_s, u"产品名称"_s);
@@ -190,16 +170,15 @@ ResultOf<QString> SheetEntryService::save(const QString& function, const SheetDo
         if (component.isEmpty()) {
             if (l.category.trimmed().isEmpty() || l.warehouse.trimmed().isEmpty())
                 return Result::fail(u"物料: %1 不存在, 请重新选择!"_s.arg(l.description), u"子物料"_s);
-            const auto created = createMaterial(l.category, l.description, l.size, l.unit, l.warehouse);
+            const auto created = materials.addWithin(l.category, l.description, l.size, l.unit, l.warehouse);
             if (!created) return Result::fail(created.message(), u"子物料"_s);
             component = created.value();
-            db.exec(u"UPDATE Bas_物料信息表 SET 材质 = ?, 重量 = ?, 成本价 = ? WHERE 物料编号 = ?"_s,
-                    {l.quality, l.density, cost, component});
+            materials.setWithin(component, {{u"材质"_s, l.quality}, {u"重量"_s, l.density}, {u"成本价"_s, cost}});
         }
         lines.append({component, l.description, l.unit, l.quantity, l.lossRate, l.remark, l.partName});
     }
     if (lines.isEmpty())
-        db.exec(u"DELETE FROM Bas_物料BOM表 WHERE 物料编号 = ?"_s, {product});
+        BomService(m_ctx).clearWithin(product);
     else if (Result r = BomService(m_ctx).replace(product, lines, 8); !r)
         return r;
 
@@ -209,23 +188,23 @@ ResultOf<QString> SheetEntryService::save(const QString& function, const SheetDo
     if (doc.drawing) sheet.drawingName = MaterialService::plainFileName(doc.drawing->fileName);
     ProductSheetService(m_ctx).writeSheet(sheet);
 
-    db.exec(u"UPDATE Bas_物料信息表 SET 客户编号 = ?, 物料描述 = ?, 规格 = ?, 条形码 = ?, 产品编号 = ?, 材质 = ?, 备注 = ?, "
-            u"库存单位 = ?, 单位 = ?, 存放位置 = ?, 成本价 = ? WHERE 机构编号 = ? AND 物料编号 = ?"_s,
-            {doc.client, name, doc.size.trimmed(), doc.barcode, doc.itemCode, sheet.process.text(u"材质"_s), doc.remark,
-             doc.unit, doc.unit, sheet.process.text(u"版棍位置"_s), cost, organ, product});
+    materials.setWithin(product, {{u"客户编号"_s, doc.client},
+                                  {u"物料描述"_s, name},
+                                  {u"规格"_s, doc.size.trimmed()},
+                                  {u"条形码"_s, doc.barcode},
+                                  {u"产品编号"_s, doc.itemCode},
+                                  {u"材质"_s, sheet.process.text(u"材质"_s)},
+                                  {u"备注"_s, doc.remark},
+                                  {u"库存单位"_s, doc.unit},
+                                  {u"单位"_s, doc.unit},
+                                  {u"存放位置"_s, sheet.process.text(u"版棍位置"_s)},
+                                  {u"成本价"_s, cost}});
 
     // 图一 and the drawing as the window left them; 图二 and 图三 stay.
-    if (doc.picture || doc.drawing) {
-        if (!db.exists(u"SELECT 1 FROM Bas_物料信息子表 WHERE 物料编号 = ?"_s, {product}))
-            db.exec(u"INSERT INTO Bas_物料信息子表 (物料编号) VALUES (?)"_s, {product});
-        if (doc.picture)
-            db.exec(u"UPDATE Bas_物料信息子表 SET 图一 = ? WHERE 物料编号 = ?"_s, {blobOrNull(*doc.picture), product});
-        if (doc.drawing) {
-            const bool none = sheet.drawingName.isEmpty();
-            db.exec(u"UPDATE Bas_物料信息子表 SET 图四 = ?, 图四路径 = ? WHERE 物料编号 = ?"_s,
-                    {blobOrNull(none ? QByteArray() : doc.drawing->bytes), sheet.drawingName, product});
-        }
-    }
+    std::optional<MaterialDrawing> drawing;
+    if (doc.drawing)
+        drawing = MaterialDrawing{sheet.drawingName, sheet.drawingName.isEmpty() ? QByteArray() : doc.drawing->bytes};
+    materials.writeFilesWithin(product, doc.picture, drawing);
     addWorkflow(m_ctx, (entry ? u"新建产品工艺单, 产品编号: "_s : u"修改产品工艺单, 产品编号: "_s) + product);
     tx.commit();
     m_ctx.prompts().notice(entry ? u"新建的产品工艺单保存成功!"_s : u"修改产品工艺单保存成功!"_s);

@@ -67,7 +67,7 @@ private slots:
     }
 
     // The odd columns of the record: labels that name another column, and
-    // the material specification that is named differently in each table.
+    // the material size (材料规格 on the sheet, 用料规格 on the order) named differently in each table.
     void fieldsLandInTheirColumns() {
         TestDb t;
         ProcessData data;
