@@ -152,17 +152,6 @@ int runWorker(const QStringList& a) {
 
 // ---- the parent ----------------------------------------------------------------
 
-bool readLine(QProcess& p, const QByteArray& expected, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!p.canReadLine()) {
-        if (p.state() == QProcess::NotRunning) return false;
-        if (t.elapsed() > timeoutMs) return false;
-        p.waitForReadyRead(100);
-    }
-    return p.readLine().trimmed() == expected;
-}
-
 // The machine's CPU time so far (all cores), busy and in total, from /proc/stat.
 struct CpuTimes {
     qint64 busy = 0, total = 0;
@@ -189,38 +178,17 @@ struct RoundResult {
 // `dayOffset`; returns receipts per second, measured from the start signal to
 // the last workstation's end, and how busy the machine was meanwhile.
 RoundResult round(const Options& o, const ConnectionSettings& cs, int writers, int total, int dayOffset, quint64 seed) {
-    std::vector<std::unique_ptr<QProcess>> procs;
     const QString target = cs.backend == Backend::SQLite ? cs.sqliteFile : cs.databaseName;
+    QList<QStringList> workers;
     for (int w = 0; w < writers; ++w) {
         const int count = total / writers + (w < total % writers ? 1 : 0);
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {u"--worker"_s, cs.backend == Backend::SQLite ? u"sqlite"_s : u"postgresql"_s, target,
-                  QString::number(dayOffset), QString::number(count), QString::number(seed * 100 + w),
-                  QString::number(o.materials), QString::number(o.lines)});
-        procs.push_back(std::move(p));
+        workers.append({u"--worker"_s, cs.backend == Backend::SQLite ? u"sqlite"_s : u"postgresql"_s, target,
+                        QString::number(dayOffset), QString::number(count), QString::number(seed * 100 + w),
+                        QString::number(o.materials), QString::number(o.lines)});
     }
-    for (auto& p : procs)
-        if (!readLine(*p, "ready", 120000)) throw DbError(u"a workstation did not get ready"_s);
-    const CpuTimes before = cpuTimes();
-    QElapsedTimer t;
-    t.start();
-    // Written through at once: QProcess would otherwise hold each start signal
-    // until the parent next waits on that workstation, starting them in turn.
-    for (auto& p : procs) {
-        p->write("go\n");
-        p->waitForBytesWritten(10000);
-    }
-    for (auto& p : procs) {
-        if (!readLine(*p, "done", 600000)) throw DbError(u"a workstation did not finish"_s);
-    }
-    const double seconds = t.nsecsElapsed() / 1e9;
-    const CpuTimes after = cpuTimes();
-    for (auto& p : procs) {
-        p->waitForFinished(30000);
-        if (p->exitCode() != 0) throw DbError(u"a workstation failed"_s);
-    }
+    CpuTimes before, after;
+    const double seconds =
+        runWorkstations(workers, [&] { before = cpuTimes(); }, [&] { after = cpuTimes(); });
     const qint64 spent = after.total - before.total;
     return {total / seconds, spent > 0 ? double(after.busy - before.busy) / spent : 0};
 }

@@ -9,11 +9,18 @@
 #include "warehouse/GoodsReceipts.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QElapsedTimer>
 #include <QList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
 #include <set>
+#include <vector>
 
 namespace tarvik::bench {
 
@@ -181,6 +188,82 @@ Backend backendOption(const QString& value, Usage&& usage) {
     return Backend::PostgreSQL;
 }
 
+// The service and its floor timed over the documents [first, first + count)
+// in alternating blocks of 25, so that both paths see the same database
+// size; `beforeFloor` runs untimed ahead of each floor block (to reload what
+// the saves moved). With the statements the saves sent.
+struct Alternated {
+    qint64 saveNs = 0, floorNs = 0;
+    quint64 saveStatements = 0;
+};
+template <class Save, class Floor, class BeforeFloor>
+Alternated alternate(Database& db, int first, int count, Save&& save, Floor&& floor, BeforeFloor&& beforeFloor) {
+    constexpr int kBlock = 25;
+    Alternated a;
+    QElapsedTimer t;
+    for (int start = first; start < first + count; start += kBlock) {
+        const int end = std::min(start + kBlock, first + count);
+        const quint64 before = db.statementCount();
+        t.start();
+        for (int i = start; i < end; ++i) save(i);
+        a.saveNs += t.nsecsElapsed();
+        a.saveStatements += db.statementCount() - before;
+        beforeFloor();
+        t.start();
+        for (int i = start; i < end; ++i) floor(i);
+        a.floorNs += t.nsecsElapsed();
+    }
+    return a;
+}
+
 inline const char* backendName(Backend b) { return b == Backend::PostgreSQL ? "postgresql" : "sqlite"; }
+
+// The next line a workstation process writes, compared with `expected`;
+// false when it ends or says nothing for `timeoutMs`.
+inline bool readLine(QProcess& p, const QByteArray& expected, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!p.canReadLine()) {
+        if (p.state() == QProcess::NotRunning || t.elapsed() > timeoutMs) return false;
+        p.waitForReadyRead(100);
+    }
+    return p.readLine().trimmed() == expected;
+}
+
+// Workstations, each this program started again with its arguments, that
+// prepare, print "ready", wait for "go" on their input, work, and print
+// "done". Returns the seconds from the start signal to the last "done";
+// `started` and `finished` run right at those two moments. Throws DbError
+// when a workstation does not get ready, does not finish or fails.
+inline double runWorkstations(const QList<QStringList>& arguments, const std::function<void()>& started = {},
+                              const std::function<void()>& finished = {}) {
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (const QStringList& args : arguments) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(), args);
+        procs.push_back(std::move(p));
+    }
+    for (auto& p : procs)
+        if (!readLine(*p, "ready", 120000)) throw DbError(u"a workstation did not get ready"_s);
+    if (started) started();
+    QElapsedTimer t;
+    t.start();
+    // Written through at once: QProcess would otherwise hold each start signal
+    // until the parent next waits on that workstation, starting them in turn.
+    for (auto& p : procs) {
+        p->write("go\n");
+        p->waitForBytesWritten(10000);
+    }
+    for (auto& p : procs)
+        if (!readLine(*p, "done", 600000)) throw DbError(u"a workstation did not finish"_s);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    if (finished) finished();
+    for (auto& p : procs) {
+        p->waitForFinished(30000);
+        if (p->exitCode() != 0) throw DbError(u"a workstation failed"_s);
+    }
+    return seconds;
+}
 
 } // namespace tarvik::bench

@@ -7,6 +7,7 @@
 #include "core/Dates.h"
 #include "core/Rounding.h"
 #include "core/Text.h"
+#include "core/report/StoredPrint.h"
 
 #include <cmath>
 
@@ -104,6 +105,18 @@ DataSet journalRows(const AppContext& ctx, const JournalFilter& f) {
         values << containsPattern(f.text);
     }
     return loadDataSet(ctx.db(), {}, sql + u" ORDER BY 序号"_s, values);
+}
+
+ResultOf<RenderedReport> printJournal(const AppContext& ctx, const QString& function, const JournalFilter& f,
+                                      DataSet rows) {
+    QString account = f.account.trimmed();
+    for (const AccountChoice& a : organisationAccounts(ctx, f.kind))
+        if (a.number == account) account += u"  "_s + a.name;
+    const auto day = [](const QDate& d) { return d.isValid() ? d.toString(u"yyyy-MM-dd"_s) : QString(); };
+    rows.name = u"MainDB"_s;
+    return printOwnResult(ctx, function, f.kind == AccountKind::Bank ? u"银行日记帐"_s : u"现金日记帐"_s, {rows},
+                          {{u"Memo3"_s, (f.kind == AccountKind::Bank ? u"银行账户："_s : u"现金账户："_s) + account},
+                           {u"Memo2"_s, u"统计日期："_s + day(f.from) + u" 至 "_s + day(f.to)}});
 }
 
 } // namespace tarvik

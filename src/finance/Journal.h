@@ -4,6 +4,7 @@
 #include "core/Session.h"
 
 #include "core/report/DataSet.h"
+#include "core/report/Renderer.h"
 
 #include <QDate>
 #include <QList>
@@ -95,5 +96,11 @@ struct JournalFilter {
 // 借方金额, 贷方金额, 余额, 单据编号, 支付类型, 类别名称, 对应账号, 记帐员.
 // Empty when no account is given.
 DataSet journalRows(const AppContext& ctx, const JournalFilter& filter);
+
+// Prints the rows a journal window lists (as "MainDB") with the layout
+// 现金日记帐 / 银行日记帐 of the filter's kind: the account in "Memo3", the
+// period in "Memo2". `function` is the caption whose 打印 right is asked.
+ResultOf<RenderedReport> printJournal(const AppContext& ctx, const QString& function, const JournalFilter& filter,
+                                      DataSet rows);
 
 } // namespace tarvik

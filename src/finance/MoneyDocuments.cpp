@@ -8,6 +8,7 @@
 #include "core/NoteNumbers.h"
 #include "core/Rounding.h"
 #include "core/Text.h"
+#include "core/report/StoredPrint.h"
 #include "warehouse/PostingSave.h"
 
 using namespace Qt::StringLiterals;
@@ -212,22 +213,24 @@ ResultOf<QString> MoneyDocumentService::save(const MoneyDocument& in) {
     save.numbers = {documentKind(s.prefix)};
     save.day = date;
     save.post = [&](PostingRun& run) -> Result {
-        // The account row first: saves on one account take turns from here.
-        ResultOf<LockedAccount> locked = lockAccount(run.ctx(), in.account, in.kind);
-        if (!locked) return locked.status();
-        account = locked.value();
+        // The items first (in 序号 order), the account row last: saves on one
+        // account take turns only for the journal row and the balance, which
+        // reach the server with the commit.
         QList<Settlement> settlements;
         for (const MoneyLine& l : lines)
             settlements.append({l.itemId, l.documentNo, roundMoney(l.amount)});
         if (!settlements.isEmpty()) {
-            const Result settled = receipt ? settleReceivables(run.ctx(), in.partyNo, settlements)
-                                           : settlePayables(run.ctx(), in.partyNo, settlements);
+            const Result settled = receipt ? settleReceivables(run.ctx(), in.partyNo, settlements, &run.batch())
+                                           : settlePayables(run.ctx(), in.partyNo, settlements, &run.batch());
             if (!settled) return settled;
         }
         if (receipt)
             closeReceivables(run.ctx());
         else
             closePayables(run.ctx());
+        ResultOf<LockedAccount> locked = lockAccount(run.ctx(), in.account, in.kind);
+        if (!locked) return locked.status();
+        account = locked.value();
         return Result::ok();
     };
     save.write = [&](PostingRun& run) {
@@ -340,6 +343,22 @@ DocumentRows MoneyDocumentService::find(const MoneyFilter& f) const {
     Query q(m_ctx.db(), sql + u" ORDER BY h."_s + s.numberColumn);
     q.bindAll(values).exec();
     return dataSetFromQuery({}, q);
+}
+
+ResultOf<RenderedReport> MoneyDocumentService::print(const QString& function, const QString& number) const {
+    const Side& s = sideOf(m_side);
+    const QString kind = m_side == MoneySide::Receipt ? u"收款单"_s : u"付款单"_s;
+    StoredPrintRequest req;
+    req.function = function;
+    req.reportName = kind;
+    req.layoutName = kind;
+    // Names from the fixed side description; the number is bound.
+    req.keyColumn = s.header + u"."_s + s.numberColumn;
+    req.detailKeyColumn = s.lines + u"."_s + s.numberColumn;
+    req.documentNo = number;
+    req.storedMaster = true;
+    req.storedDetail = true;
+    return printStoredDocument(m_ctx, req);
 }
 
 } // namespace tarvik

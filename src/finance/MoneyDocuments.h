@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 #include "core/Session.h"
+#include "core/report/Renderer.h"
 #include "finance/Journal.h"
 #include "finance/OpenItems.h"
 #include "warehouse/SourceDocuments.h"
@@ -87,6 +88,11 @@ public:
     std::optional<MoneyDocument> load(const QString& number) const;
     QStringList criteriaColumns() const;
     DocumentRows find(const MoneyFilter& filter) const;
+
+    // Prints a stored document with the layout 收款单 / 付款单: header and
+    // lines from the stored print format, keyed by the number. `function`
+    // is the caption whose 打印 right is asked.
+    ResultOf<RenderedReport> print(const QString& function, const QString& number) const;
 
 private:
     const AppContext& m_ctx;

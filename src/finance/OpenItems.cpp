@@ -5,7 +5,10 @@
 #include "core/Dates.h"
 #include "core/Rounding.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -54,20 +57,45 @@ Result settle(const AppContext& ctx, const Ledger& l, qint64 id, double amount) 
 // saves over the same items never wait for each other crosswise), checked,
 // then raised by its amount rounded to the fen. Nothing is written when one
 // is refused.
-Result settleMany(const AppContext& ctx, const Ledger& l, const QString& party, QList<Settlement> items) {
+Result settleMany(const AppContext& ctx, const Ledger& l, const QString& party, QList<Settlement> items,
+                  WriteBatch* batch) {
     std::sort(items.begin(), items.end(), [](const Settlement& a, const Settlement& b) { return a.id < b.id; });
     Database& db = ctx.db();
+    // The items are read and locked with one statement, in 序号 order.
+    struct Row {
+        double amount = 0, settled = 0;
+        QString party, document;
+        bool complete = false;
+    };
+    QHash<qint64, Row> rows;
+    QStringList keys;
+    for (const Settlement& s : items) keys << QString::number(s.id);
+    selectByKeys(db,
+                 u"SELECT 序号, "_s + l.settled + u", "_s + l.party + u", 完成标志, "_s + l.lineDocument + u", 单据金额 FROM "_s +
+                     l.table + u" WHERE 机构编号 = ? AND 序号 IN ({keys}) ORDER BY 序号"_s + db.dialect().forUpdate(),
+                 {ctx.organCode()}, keys, [&](Query& q) {
+                     rows.insert(q.integer(0), {q.num(5), q.num(1), q.text(2), q.text(4), q.flag(u"完成标志"_s)});
+                 });
     QList<double> after;
+    QList<bool> covered;
     for (const Settlement& s : items) {
-        Query q(db, u"SELECT "_s + l.settled + u", "_s + l.party + u", 完成标志, "_s + l.lineDocument + u" FROM "_s +
-                        l.table + u" WHERE 序号 = ? AND 机构编号 = ?"_s + db.dialect().forUpdate());
-        q.bind(s.id).bind(ctx.organCode()).exec();
-        if (!q.next()) return Result::fail(u"%1%2已不存在, 请重新选择!"_s.arg(l.noun, s.documentNo), l.lineDocument);
-        const QString name = q.text(3).isEmpty() ? s.documentNo : q.text(3);
-        if (q.flag(u"完成标志"_s)) return Result::fail(u"%1%2已经结清, 请重新选择!"_s.arg(l.noun, name), l.lineDocument);
-        if (q.text(1) != party)
+        const auto found = rows.constFind(s.id);
+        if (found == rows.cend())
+            return Result::fail(u"%1%2已不存在, 请重新选择!"_s.arg(l.noun, s.documentNo), l.lineDocument);
+        const QString name = found->document.isEmpty() ? s.documentNo : found->document;
+        if (found->complete) return Result::fail(u"%1%2已经结清, 请重新选择!"_s.arg(l.noun, name), l.lineDocument);
+        if (found->party != party)
             return Result::fail(u"%1%2不是该单位的款项, 请重新选择!"_s.arg(l.noun, name), l.lineDocument);
-        after << roundMoney(q.num(0) + s.amount);
+        after << roundMoney(found->settled + s.amount);
+        covered << (std::fabs(found->amount - after.last()) < 0.00501);
+    }
+    if (batch) {
+        // Sent with the save's other writes; an item this save covers is
+        // marked complete here, as the closing statement would.
+        for (qsizetype i = 0; i < items.size(); ++i)
+            batch->add(u"UPDATE "_s + l.table + u" SET "_s + l.settled + u" = ?, 完成标志 = ? WHERE 序号 = ?"_s,
+                       {after.at(i), covered.at(i) ? 1 : 0, items.at(i).id});
+        return Result::ok();
     }
     for (qsizetype i = 0; i < items.size(); ++i)
         db.exec(u"UPDATE "_s + l.table + u" SET "_s + l.settled + u" = ? WHERE 序号 = ?"_s, {after.at(i), items.at(i).id});
@@ -175,11 +203,13 @@ int removeReceivablesOf(const AppContext& ctx, const QString& documentNo) {
 Result settleReceivable(const AppContext& ctx, qint64 id, double amount) { return settle(ctx, receivables(), id, amount); }
 Result settlePayable(const AppContext& ctx, qint64 id, double amount) { return settle(ctx, payables(), id, amount); }
 
-Result settleReceivables(const AppContext& ctx, const QString& clientNo, const QList<Settlement>& items) {
-    return settleMany(ctx, receivables(), clientNo, items);
+Result settleReceivables(const AppContext& ctx, const QString& clientNo, const QList<Settlement>& items,
+                         WriteBatch* batch) {
+    return settleMany(ctx, receivables(), clientNo, items, batch);
 }
-Result settlePayables(const AppContext& ctx, const QString& providerNo, const QList<Settlement>& items) {
-    return settleMany(ctx, payables(), providerNo, items);
+Result settlePayables(const AppContext& ctx, const QString& providerNo, const QList<Settlement>& items,
+                      WriteBatch* batch) {
+    return settleMany(ctx, payables(), providerNo, items, batch);
 }
 
 int closeReceivables(const AppContext& ctx) { return close(ctx, receivables()); }

@@ -80,9 +80,14 @@ struct Settlement {
 
 // Settles items of one party in one go, inside the caller's transaction:
 // the items are locked in 序号 order and an item that is gone, complete or
-// another party's is refused, naming it, before anything is written.
-Result settleReceivables(const AppContext& ctx, const QString& clientNo, const QList<Settlement>& items);
-Result settlePayables(const AppContext& ctx, const QString& providerNo, const QList<Settlement>& items);
+// another party's is refused, naming it, before anything is written. With a
+// batch the new settled amounts join it, each item this settlement covers
+// marked complete with them (so the closing statement, which runs before the
+// batch, need not see them); without, they are written at once.
+Result settleReceivables(const AppContext& ctx, const QString& clientNo, const QList<Settlement>& items,
+                         WriteBatch* batch = nullptr);
+Result settlePayables(const AppContext& ctx, const QString& providerNo, const QList<Settlement>& items,
+                      WriteBatch* batch = nullptr);
 
 // The open items as the stock documents add them (registered at start-up).
 void registerFinanceModule();

@@ -1,8 +1,42 @@
 #include "core/Schema.h"
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace tarvik {
+
+namespace {
+
+// The print formats of receipts and payments: the header with the account's
+// name, and the lines with the document's category; the printing code
+// restricts both by the document number.
+void seedMoneyPrintFormats(Database& db) {
+    const QList<std::array<QString, 3>> formats{
+        {u"收款单"_s,
+         u"SELECT Cas_收款单主表.收款单号, Cas_收款单主表.日期, Cas_收款单主表.收款金额, Cas_收款单主表.款项摘要, "
+         u"Cas_收款单主表.账号, Bas_帐户信息表.账户名称, Cas_收款单主表.单位编号, Cas_收款单主表.付款人, "
+         u"Cas_收款单主表.付款人账号, Cas_收款单主表.收款类型, Cas_收款单主表.款项类别, Cas_收款单主表.制单人, "
+         u"Cas_收款单主表.复核人, Cas_收款单主表.备注 FROM Cas_收款单主表 LEFT JOIN Bas_帐户信息表 ON "
+         u"(Bas_帐户信息表.账户编号 = Cas_收款单主表.账号 AND Bas_帐户信息表.机构编号 = Cas_收款单主表.机构编号)"_s,
+         u"SELECT Cas_收款单子表.序号, Cas_收款单子表.对应单号, Cas_收款单子表.订单编号, Cas_收款单子表.应收金额, "
+         u"Cas_收款单子表.收款金额, Cas_收款单子表.单据类型, Cas_收款单主表.款项类别, Cas_收款单子表.备注 "
+         u"FROM Cas_收款单子表 JOIN Cas_收款单主表 ON (Cas_收款单主表.收款单号 = Cas_收款单子表.收款单号)"_s},
+        {u"付款单"_s,
+         u"SELECT Cas_付款单主表.付款单号, Cas_付款单主表.日期, Cas_付款单主表.付款金额, Cas_付款单主表.款项摘要, "
+         u"Cas_付款单主表.账号, Bas_帐户信息表.账户名称, Cas_付款单主表.单位编号, Cas_付款单主表.收款人, "
+         u"Cas_付款单主表.收款人账号, Cas_付款单主表.付款类型, Cas_付款单主表.款项类别, Cas_付款单主表.制单人, "
+         u"Cas_付款单主表.复核人 FROM Cas_付款单主表 LEFT JOIN Bas_帐户信息表 ON "
+         u"(Bas_帐户信息表.账户编号 = Cas_付款单主表.账号 AND Bas_帐户信息表.机构编号 = Cas_付款单主表.机构编号)"_s,
+         u"SELECT 序号, 对应单号, 入库单号, 单据金额, 支付金额, 单据类型, 款项类别, 备注 FROM Cas_付款单子表"_s}};
+    for (const auto& [name, master, detail] : formats) {
+        if (db.exists(u"SELECT 1 FROM Sys_打印格式表 WHERE 报表名称 = ?"_s, {name})) continue;
+        db.exec(u"INSERT INTO Sys_打印格式表 (报表名称, 生效标志, 主SQL语句, 子SQL语句) VALUES (?, 1, ?, ?)"_s,
+                {name, master, detail});
+    }
+}
+
+} // namespace
 
 // Tables of the receivables and payables module and their upgrade steps.
 void registerFinanceSchema(SchemaCatalog& c) {
@@ -29,7 +63,8 @@ void registerFinanceSchema(SchemaCatalog& c) {
         .text(u"款项类别"_s, 20)
         .flag(u"完成标志"_s)
         .index({u"机构编号"_s, u"客户编号"_s, u"完成标志"_s})
-        .index({u"对应单号"_s});
+        .index({u"对应单号"_s})
+        .index({u"机构编号"_s, u"完成标志"_s}); // the open items, for closing and reminders
 
     // Open items owed to providers, one per goods receipt.
     c.table(m, u"Cas_应付款信息表"_s)
@@ -44,7 +79,8 @@ void registerFinanceSchema(SchemaCatalog& c) {
         .flag(u"完成标志"_s)
         .text(u"备注"_s, 30)
         .index({u"机构编号"_s, u"供应商编号"_s, u"完成标志"_s})
-        .index({u"入库单号"_s});
+        .index({u"入库单号"_s})
+        .index({u"机构编号"_s, u"完成标志"_s});
 
     // Receipts of money from customers and their allocation lines.
     c.table(m, u"Cas_收款单主表"_s)
@@ -107,11 +143,41 @@ void registerFinanceSchema(SchemaCatalog& c) {
         .index({u"付款单号"_s})
         .index({u"入库单号"_s});
 
+    // Cash handed from one person to another: pending (确认标志 0) until the
+    // receiver confirms it, which posts it out of the default cash account.
+    c.table(m, u"Cas_款项交割记录表"_s)
+        .id(u"序号"_s)
+        .dateTime(u"日期"_s)
+        .real(u"交出金额"_s)
+        .real(u"余额"_s)
+        .text(u"交出人"_s, 24)
+        .text(u"接收人"_s, 24)
+        .text(u"录入员"_s, 24)
+        .text(u"创建人"_s, 24)
+        .dateTime(u"创建日期"_s)
+        .flag(u"确认标志"_s)
+        .text(u"机构编号"_s, 2, true)
+        .index({u"机构编号"_s, u"确认标志"_s});
+
     c.step(m, 1, [](Migrator& mg) { mg.createDeclaredTables(); });
     // Receipts and payments; a payable's 对应单号 as wide as a goods receipt's.
     c.step(m, 2, [](Migrator& mg) {
         mg.createDeclaredTables();
         if (mg.db().isPostgres()) mg.exec(u"ALTER TABLE Cas_应付款信息表 ALTER COLUMN 对应单号 TYPE VARCHAR(20)"_s);
+    });
+    c.step(m, 3, [](Migrator& mg) { seedMoneyPrintFormats(mg.db()); });
+    // Fund hand-over records.
+    c.step(m, 4, [](Migrator& mg) { mg.createDeclaredTables(); });
+    // The open items of an organisation found without reading the settled
+    // ones, and the covered ones among them (what the closing statement
+    // takes) without reading every open one.
+    c.step(m, 5, [](Migrator& mg) {
+        for (const auto& [table, settled] : {std::pair{u"Cas_应收款信息表"_s, u"已收金额"_s},
+                                             std::pair{u"Cas_应付款信息表"_s, u"已付金额"_s}}) {
+            mg.exec(u"CREATE INDEX IF NOT EXISTS ix_"_s + table + u"_3 ON "_s + table + u" (机构编号, 完成标志)"_s);
+            mg.exec(u"CREATE INDEX IF NOT EXISTS ix_"_s + table + u"_covered ON "_s + table +
+                    u" (机构编号, 完成标志, (ABS(单据金额 - "_s + settled + u")))"_s);
+        }
     });
 }
 

@@ -48,6 +48,13 @@ public:
     void closeWindow();
     // An entry typed but not saved yet (new or modify mode).
     virtual bool hasPendingEntry() const { return false; }
+    // A display window shows the stored document `number` (a receipt of goods
+    // or of money, a delivery note) and says so when there is none; false when
+    // nothing is shown. Windows of any other kind show nothing.
+    virtual bool showDocument(const QString& number) {
+        (void)number;
+        return false;
+    }
     // Esc: closes, after asking when an entry is pending; false when the user keeps it.
     bool closeAsked();
 

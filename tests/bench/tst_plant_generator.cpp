@@ -86,6 +86,13 @@ private slots:
         QVERIFY(bulk.db().exists(u"SELECT 1 FROM Pur_采购单子表 WHERE 已到货量 > 0 AND 已到货量 < 采购数量"_s) ||
                 bulk.db().exists(u"SELECT 1 FROM Pur_采购单主表 WHERE 入库标志 = 1 AND 完成标志 = 0"_s));
         QVERIFY(bulk.db().exists(u"SELECT 1 FROM Cas_应付款信息表"_s));
+        // Receipts and payments settle items; some stay open.
+        for (const QString& sql :
+             {u"SELECT 1 FROM Cas_收款单子表"_s, u"SELECT 1 FROM Cas_付款单子表"_s,
+              u"SELECT 1 FROM Cas_应收款信息表 WHERE 完成标志 = 1"_s,
+              u"SELECT 1 FROM Cas_应收款信息表 WHERE 完成标志 = 0"_s,
+              u"SELECT 1 FROM Cas_应付款信息表 WHERE 完成标志 = 1"_s})
+            QVERIFY2(bulk.db().exists(sql), qPrintable(sql));
     }
 
     // The seed alone decides the database.

@@ -1,5 +1,9 @@
-// A receipt entered as a user enters it: keys and clicks in the entry window
-// and its pickers; then the cash journal lists it and F5 opens it.
+// Receipts and payments entered as a new user enters them: keys and clicks in
+// the entry windows and their pickers; the saved documents and the cash
+// journal print; the journal lists the receipt and F5 opens it.
+//
+// With TARVIK_SHOTS set to a folder, the entry window and the journal are
+// saved there as pictures.
 
 #include "basic/Organisation.h"
 #include "finance/OpenItems.h"
@@ -8,13 +12,18 @@
 #include "forms/PickerWindow.h"
 #include "forms/WindowRegistry.h"
 #include "support/GridInput.h"
+#include "support/PdfText.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 
 using namespace tarvik;
 using namespace tarvik::test;
@@ -89,6 +98,49 @@ void choose(PickerWindow* picker, int row, const QString& column) {
     QTest::mouseClick(picker->chooseButton(), Qt::LeftButton);
 }
 
+// Presses 打印 and closes the preview it opens; true when a preview opened.
+bool previewShown(DataWindow* w) {
+    bool shown = false;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            closer.stop();
+            d->reject();
+        }
+    });
+    closer.start();
+    QTest::mouseClick(w->button(u"打印"_s), Qt::LeftButton);
+    closer.stop();
+    return shown;
+}
+
+// The printout's text, through a PDF.
+QString printed(TestDb& t, const ResultOf<RenderedReport>& report, const QString& name) {
+    if (!report) return u"refused: "_s + report.message();
+    const QString path = t.tempDir() + u"/"_s + name + u".pdf"_s;
+    if (!writePdf(report.value(), path)) return {};
+    if (const QString dir = qEnvironmentVariable("TARVIK_SHOTS"); !dir.isEmpty())
+        QFile::copy(path, dir + u"/"_s + name + u".pdf"_s);
+    return pdfText(path);
+}
+
+void shoot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("TARVIK_SHOTS");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    w->grab().save(dir + u"/"_s + name + u".png"_s);
+}
+
+// A bookkeeper of the organisation with every right on the money windows.
+void actAsNewBookkeeper(TestDb& t) {
+    t.addUser(u"180021"_s, u"周会计"_s,
+              {{u"收款单录入"_s, u"*"_s}, {u"付款单录入"_s, u"*"_s}, {u"现金日记帐"_s, u"*"_s},
+               {u"付款单查询"_s, u"*"_s}});
+    t.actAs(u"180021"_s);
+}
+
 } // namespace
 
 class TestMoneyWindows : public QObject {
@@ -97,6 +149,7 @@ private slots:
     void receiptByKeysAndClicks() {
         TestDb t;
         seed(t);
+        actAsNewBookkeeper(t);
         Host host(t.ctx());
         auto* w = qobject_cast<MoneyWindow*>(host.openWindow(u"Cas_EnterGetMemoryForm"_s, u"收款单录入"_s));
         QVERIFY(w && activate(w));
@@ -146,6 +199,10 @@ private slots:
 
         typeIntoCell(w->detail(), 1, u"收款金额"_s, u"30"_s);
         QCOMPARE(w->detail()->footerText(u"收款金额"_s), u"150.00"_s);
+        shoot(w, u"收款单录入"_s);
+        // Printing before the save is refused; nothing opens.
+        QVERIFY(!previewShown(w));
+        QCOMPARE(t.prompts().last(), u"请先保存本单再按打印！"_s);
         QVERIFY(activate(w));
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         QVERIFY2(!w->isNew(), qPrintable(t.prompts().texts().join(u'|')));
@@ -158,8 +215,22 @@ private slots:
                  950.00);
         QCOMPARE(openReceivables(t.ctx(), u"KH001"_s).value(0).open, 50.00);
 
+        // The saved receipt prints with its lines, totals and operator.
+        const int messages = t.prompts().texts().size();
+        QVERIFY(previewShown(w));
+        QCOMPARE(t.prompts().texts().size(), messages);
+        const QString receipt = printed(
+            t, MoneyDocumentService(t.ctx(), MoneySide::Receipt).print(u"收款单录入"_s, w->documentNo()), u"收款单"_s);
+        for (const QString& text :
+             {u"收款单"_s, u"收款单号：18GM20261213001"_s, u"付款人：宏达食品"_s, u"收款账号：XJ现金"_s,
+              u"18SG20261213001"_s, u"18SG20261213002"_s, u"CUST-1"_s, u"送货单"_s, u"120.00"_s, u"30.00"_s,
+              u"合计"_s, u"200.00150.00"_s, u"¥150.00"_s, u"壹佰伍拾元整"_s, u"制单人：周会计"_s})
+            QVERIFY2(receipt.contains(text), qPrintable(text + u" not in "_s + receipt));
+
         // Printing a new receipt before it is saved is refused.
+        QVERIFY(activate(w));
         QTest::keyClick(w, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(w->isNew());
         QTest::mouseClick(w->button(u"打印"_s), Qt::LeftButton);
         QCOMPARE(t.prompts().last(), u"请先保存本单再按打印！"_s);
 
@@ -172,6 +243,19 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(grid->model()->value(1, u"余额"_s).toDouble(), 950.00);
         QCOMPARE(grid->footerText(u"借方金额"_s), u"150.00"_s);
+        shoot(journal, u"现金日记帐"_s);
+        QVERIFY(previewShown(journal));
+        const QString page = printed(
+            t,
+            printJournal(t.ctx(), u"现金日记帐"_s, {AccountKind::Cash, u"XJ"_s, t.ctx().today().addDays(-30),
+                                                     t.ctx().today(), {}},
+                         journalRows(t.ctx(), {AccountKind::Cash, u"XJ"_s, {}, {}, {}})),
+            u"现金日记帐"_s);
+        for (const QString& text :
+             {u"现金日记帐"_s, u"现金账户：XJ现金"_s, u"统计日期：2026-11-13至2026-12-13"_s, u"新建帐户信息"_s,
+              u"收到宏达食品应收货款货款"_s, u"2026年12月13日"_s, u"800.00"_s, u"950.00"_s,
+              u"合计"_s, u"150.000.00"_s})
+            QVERIFY2(page.contains(text), qPrintable(text + u" not in "_s + page));
         clickCell(grid, 1, u"摘要"_s);
         QTest::keyClick(grid->view(), Qt::Key_F5);
         auto* shown = host.window<MoneyWindow>(u"Cas_ShowGetMemoryForm"_s);
@@ -228,6 +312,63 @@ private slots:
         QCOMPARE(shown->windowTitle(), u"付款单查询"_s);
         QCOMPARE(shown->header()->text(u"款项类别"_s), u"预付货款"_s);
         QCOMPARE(shown->header()->text(u"类型"_s), u"现金"_s);
+    }
+
+    // A payment for goods entered by keys and clicks settles a payable picked
+    // in Pub_ListPayOutListForm and prints with its lines and total.
+    void paymentWithLinesPrints() {
+        TestDb t;
+        seed(t);
+        t.db().exec(u"INSERT INTO Bas_供应商信息表 (供应商编号, 供应商名称, 帐号, 机构编号) "
+                    u"VALUES ('GYS001', '华东塑胶原料公司', '6222-88', '18')"_s);
+        PayableItem owed;
+        owed.providerNo = u"GYS001"_s;
+        owed.receiptNo = u"18IL20261201001"_s;
+        owed.refNo = u"HD-SH-0099"_s;
+        owed.date = QDate(2026, 12, 1);
+        owed.amount = 560.80;
+        addPayable(t.ctx(), owed);
+        actAsNewBookkeeper(t);
+        Host host(t.ctx());
+        auto* w = qobject_cast<MoneyWindow*>(host.openWindow(u"Cas_EnterPayMemoryForm"_s, u"付款单录入"_s));
+        QVERIFY(w && activate(w));
+        QTest::keyClick(w, Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), u"560.8"_s);
+        QComboBox* account = w->header()->combo(u"账号"_s);
+        account->setFocus();
+        QTest::keyClick(account, Qt::Key_Down);
+        typeChinese(w->header()->lineEdit(u"款项摘要"_s), u"十一月原料款"_s);
+        QTest::mouseClick(w->header()->button(u"收款人"_s), Qt::LeftButton);
+        auto* providers = host.window<PickerWindow>(u"Pub_ListProviderForm"_s);
+        QVERIFY(providers);
+        choose(providers, 0, u"供应商名称"_s);
+
+        QVERIFY(activate(w));
+        doubleClickEmptyArea(w->detail());
+        auto* items = host.window<PickerWindow>(u"Pub_ListPayOutListForm"_s);
+        QVERIFY2(items, qPrintable(t.prompts().texts().join(u'|')));
+        choose(items, 0, u"入库单号"_s);
+        QCOMPARE(w->detail()->footerText(u"支付金额"_s), u"560.80"_s);
+        QVERIFY(activate(w));
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(t.prompts().last(), u"付款单保存成功，并已记入对应的日记帐！"_s);
+        QVERIFY(openPayables(t.ctx(), u"GYS001"_s).isEmpty());
+
+        QVERIFY(previewShown(w));
+        const QString payment = printed(
+            t, MoneyDocumentService(t.ctx(), MoneySide::Payment).print(u"付款单录入"_s, w->documentNo()), u"付款单"_s);
+        for (const QString& text :
+             {u"付款单"_s, u"付款单号：18PM20261213001"_s, u"收款人：华东塑胶原料公司"_s, u"收款人账号：6222-88"_s,
+              u"HD-SH-0099"_s, u"18IL20261201001"_s, u"应付货款"_s, u"合计"_s, u"560.80560.80"_s, u"¥560.80"_s,
+              u"伍佰陆拾元捌角整"_s, u"制单人：周会计"_s})
+            QVERIFY2(payment.contains(text), qPrintable(text + u" not in "_s + payment));
+
+        // Without the 打印 right of the function, nothing prints.
+        t.addUser(u"180022"_s, u"吴出纳"_s, {{u"付款单录入"_s, u"新建"_s}});
+        t.actAs(u"180022"_s);
+        const ResultOf<RenderedReport> refused =
+            MoneyDocumentService(t.ctx(), MoneySide::Payment).print(u"付款单录入"_s, w->documentNo());
+        QVERIFY(!refused);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "forms/WindowRegistry.h"
 #include "support/GridInput.h"
 #include "support/TestMain.h"
+#include "support/WindowTestHost.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -34,32 +35,9 @@ void seed(TestDb& t) {
 
 // Opens the purchasing windows and the basic-data pickers (materials,
 // providers) for one another, as the main window does.
-class Host : public WindowHost {
-public:
-    explicit Host(AppContext& ctx) : m_ctx(ctx) {
-        registerFormsWindows(m_registry);
-        registerBasicWindows(m_registry);
-        registerPurchasingWindows(m_registry);
-    }
-    ~Host() override {
-        for (const QPointer<FunctionWindow>& w : std::as_const(m_open)) delete w.data();
-    }
-    FunctionWindow* openWindow(const QString& kind, const QString& caption) override {
-        QPointer<FunctionWindow>& w = m_open[kind];
-        if (!w) {
-            w = m_registry.create(kind, m_ctx);
-            w->setHost(this);
-        }
-        w->setWindowTitle(caption);
-        w->show();
-        return w;
-    }
-    template <class W> W* window(const QString& kind) { return qobject_cast<W*>(m_open.value(kind).data()); }
-
-private:
-    AppContext& m_ctx;
-    WindowRegistry m_registry;
-    QHash<QString, QPointer<FunctionWindow>> m_open;
+struct Host : WindowTestHost {
+    explicit Host(AppContext& ctx)
+        : WindowTestHost(ctx, {registerFormsWindows, registerBasicWindows, registerPurchasingWindows}) {}
 };
 
 // An order of 10 kg of 18001 at 2 from GYS001.

@@ -89,16 +89,17 @@ DataGrid* resultGrid(FunctionWindow* w) {
     return nullptr;
 }
 
-// The grid whose Delete key works on a line: a document's lines, a master-data list.
-DataGrid* lineGrid(FunctionWindow* w) {
-    if (auto* d = qobject_cast<DocumentWindow*>(w)) return d->detail();
-    if (auto* m = qobject_cast<MasterDataWindow*>(w)) return m->list();
-    return nullptr;
-}
-
 QToolButton* toolButton(FunctionWindow* w, const QString& caption) {
     auto* d = qobject_cast<DataWindow*>(w);
     return d ? d->button(caption) : nullptr;
+}
+
+// The grid whose Delete key works on a line: a document's lines, a master-data
+// list that offers 删除 (a list of records that are never removed has none).
+DataGrid* lineGrid(FunctionWindow* w) {
+    if (auto* d = qobject_cast<DocumentWindow*>(w)) return d->detail();
+    if (auto* m = qobject_cast<MasterDataWindow*>(w); m && toolButton(w, u"删除"_s)) return m->list();
+    return nullptr;
 }
 
 QPoint iconPoint(QToolButton* b) { return QPoint(b->width() / 2, std::max(4, b->height() / 4)); }

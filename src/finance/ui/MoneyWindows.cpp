@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "forms/LookupEdit.h"
 #include "forms/WindowRegistry.h"
+#include "forms/print/PrintPreview.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -252,11 +253,14 @@ ResultOf<QString> MoneyWindow::saveDocument() {
     return m_service.save(gather());
 }
 
+// A document being entered has no stored rows yet: it is saved first.
 void MoneyWindow::print() {
     if (isNew()) {
         ctx().prompts().message(u"请先保存本单再按打印！"_s);
         return;
     }
+    if (documentNo().isEmpty()) return;
+    showPrintResult(this, m_service.print(functionName(), documentNo()), ctx().prompts());
 }
 
 bool MoneyWindow::showDocument(const QString& number) {
@@ -361,19 +365,35 @@ JournalWindow::JournalWindow(AppContext& ctx, AccountKind kind, QWidget* parent)
          GridColumn::text(u"支付类型"_s, {}, 80), GridColumn::text(u"类别名称"_s, {}, 70),
          GridColumn::text(u"对应账号"_s, {}, 110), GridColumn::text(u"记帐员"_s, {}, 70)});
     result()->setFooterLabel(u"合  计"_s);
-    addStandardButtons({u"查询"_s, u"关闭"_s});
+    addStandardButtons({u"查询"_s, u"打印"_s, u"关闭"_s});
     installEnterNavigation();
 }
 
 void JournalWindow::runQuery() {
-    const QString account = m_account->currentData().toString().trimmed();
-    if (account.isEmpty()) { // no account of this kind: nothing to list
+    const JournalFilter f = filter();
+    if (f.account.isEmpty()) { // no account of this kind: nothing to list
         result()->model()->setRows({});
         return;
     }
-    const DataSet rows =
-        journalRows(ctx(), {m_kind, account, m_from->date(), m_to->date(), m_text->text().trimmed()});
+    const DataSet rows = journalRows(ctx(), f);
     result()->model()->setRows(rows.rows, rows.columns);
+}
+
+JournalFilter JournalWindow::filter() const {
+    return {m_kind, m_account->currentData().toString().trimmed(), m_from->date(), m_to->date(),
+            m_text->text().trimmed()};
+}
+
+// The rows as listed, in the layout of the window's kind; nothing without rows.
+void JournalWindow::print() {
+    const RowModel* m = result()->model();
+    if (m->rowCount() == 0) return;
+    DataSet rows;
+    for (const GridColumn& c : m->columns())
+        rows.columns << c.name;
+    for (int r = 0; r < m->rowCount(); ++r)
+        rows.rows << m->row(r);
+    showPrintResult(this, printJournal(ctx(), functionName(), filter(), rows), ctx().prompts());
 }
 
 bool JournalWindow::eventFilter(QObject* watched, QEvent* event) {

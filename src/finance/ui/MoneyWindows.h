@@ -21,7 +21,7 @@ public:
     MoneyWindow(AppContext& ctx, MoneySide side, Mode mode, QWidget* parent = nullptr);
 
     // Display: shows a stored document; false (with the message) when there is none.
-    bool showDocument(const QString& number);
+    bool showDocument(const QString& number) override;
     MoneyDocument gather() const;
     DocumentHeader<MoneyDocument>* header() const { return m_header; }
 
@@ -78,9 +78,12 @@ public:
 
 protected:
     void runQuery() override;
+    void print() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    JournalFilter filter() const;
+
     AccountKind m_kind;
     QComboBox* m_account;
     QDateEdit* m_from;

@@ -17,6 +17,7 @@ public:
 
     // Display: shows a stored note; false (with the message) when it is gone.
     bool showReceipt(const QString& number);
+    bool showDocument(const QString& number) override { return showReceipt(number); }
     // Puts a source document's header fields and lines into the open note.
     void fill(const GoodsReceipt& source);
     // Appends a line for a material chosen in the material picker.
