@@ -247,6 +247,58 @@ void checkBomLoops(Database& db, LedgerReport& report) {
         if (state.value(p) == 0) visit(p);
 }
 
+// Stock in production: the lowest-序号 stock row of each organisation and
+// product holds Σ(订单数量 − 入库数量) of the product's stored orders of that
+// organisation; its other rows hold 0. Compared at 3 decimals.
+void checkInProduction(Database& db, LedgerReport& report) {
+    QHash<QString, double> expected; // 机构编号 + '/' + 物料编号
+    Query o(db, u"SELECT 机构编号, 物料编号, SUM(订单数量 - COALESCE(入库数量, 0)) FROM Pro_生产单主表 "
+                u"GROUP BY 机构编号, 物料编号"_s);
+    o.exec();
+    while (o.next()) expected.insert(o.text(0) + u'/' + o.text(1), o.num(2));
+    Query s(db, u"SELECT 机构编号, 物料编号, 序号, 在产库存 FROM Lib_库存信息表 ORDER BY 机构编号, 物料编号, 序号"_s);
+    s.exec();
+    QSet<QString> held;
+    while (s.next()) {
+        const QString key = s.text(0) + u'/' + s.text(1);
+        const double stored = s.num(3);
+        const QString where = u"机构 %1 物料 %2"_s.arg(s.text(0), s.text(1));
+        if (held.contains(key)) {
+            if (!isZeroQty(stored))
+                report.violations << u"%1：库存行 %2 的在产库存 %3 应为 0 (在产库存只记在第一行)"_s.arg(where)
+                                         .arg(s.integer(2))
+                                         .arg(stored);
+            continue;
+        }
+        held.insert(key);
+        const double want = expected.value(key);
+        if (!qtyEqual(stored, want))
+            report.violations << u"%1：在产库存 %2 与生产单未入库数量合计 %3 不符"_s.arg(where).arg(stored).arg(roundQty(want));
+    }
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+        if (!held.contains(it.key()) && !isZeroQty(it.value()))
+            report.violations << u"机构 %1 物料 %2：没有库存行，但生产单未入库数量合计为 %3"_s.arg(it.key().section(u'/', 0, 0),
+                                                                                     it.key().section(u'/', 1))
+                                     .arg(roundQty(it.value()));
+}
+
+// Each production order has its row of process data, of material summary
+// and of pictures (one at most: the tables keep 生产单号 unique).
+void checkOrderRows(Database& db, LedgerReport& report) {
+    static const QStringList tables = {u"Pro_生产单工艺子表"_s, u"Pro_生产工艺子表"_s, u"Pro_生产单图片子表"_s};
+    for (const QString& table : tables) {
+        // The table comes from the fixed list above.
+        Query q(db, u"SELECT h.生产单号 FROM Pro_生产单主表 h WHERE NOT EXISTS (SELECT 1 FROM "_s + table +
+                        u" r WHERE r.生产单号 = h.生产单号) ORDER BY h.生产单号"_s);
+        q.exec();
+        while (q.next()) report.violations << u"Pro_生产单主表：生产单 %1 在 %2 没有行"_s.arg(q.text(0), table);
+        Query orphans(db, u"SELECT DISTINCT r.生产单号 FROM "_s + table +
+                              u" r WHERE NOT EXISTS (SELECT 1 FROM Pro_生产单主表 h WHERE h.生产单号 = r.生产单号)"_s);
+        orphans.exec();
+        while (orphans.next()) report.violations << u"%1：生产单号 %2 没有表头"_s.arg(table, orphans.text(0));
+    }
+}
+
 } // namespace
 
 LedgerReport checkLedger(Database& db) {
@@ -257,6 +309,8 @@ LedgerReport checkLedger(Database& db) {
     checkSettlements(db, report);
     checkAccounts(db, report);
     checkBomLoops(db, report);
+    checkInProduction(db, report);
+    checkOrderRows(db, report);
     return report;
 }
 

@@ -17,7 +17,12 @@ class Database;
 //   its settlement lines (where those lines exist);
 // - each cash and bank account's journal replays by 序号 to its 账户余额
 //   (maintenance rows set the balance, the others move it);
-// - no bill of materials holds its own parent at any depth.
+// - no bill of materials holds its own parent at any depth;
+// - stock in production: the first stock row (lowest 序号) of each
+//   organisation and product holds Σ(订单数量 − 入库数量) of the product's
+//   production orders, its other rows 0;
+// - each production order has its row of process data, of material summary
+//   and of pictures, and no such row is without its order.
 // Tables that a database does not hold yet are skipped.
 struct LedgerReport {
     QStringList violations;

@@ -1,5 +1,6 @@
 #include "core/Login.h"
 
+#include "core/Dates.h"
 #include "core/Passwords.h"
 
 using namespace Qt::StringLiterals;
@@ -42,11 +43,10 @@ bool deliveryReminderDue(const AppContext& ctx) {
     if (!db.exists(u"SELECT 1 FROM Sys_用户权限表 WHERE 用户编号 = ? AND 功能名称 = ? AND 全查 = 1"_s,
                    {ctx.session().userNo, u"订单交货提醒"_s}))
         return false;
-    // Production orders arrive with the production module; until then nothing is due.
-    if (!db.tableExists(u"Pro_生产单主表"_s)) return false;
+    // Approved, open orders due within three days (any time of the third day).
     return db.exists(u"SELECT 1 FROM Pro_生产单主表 WHERE 机构编号 = ? AND 交货日期 < ? AND 通过标志 = 1 "
                      u"AND 完成标志 = 0"_s,
-                     {ctx.organCode(), ctx.today().addDays(4)});
+                     {ctx.organCode(), dayStart(ctx.today().addDays(4))});
 }
 
 QStringList favouriteFunctions(Database& db, const QString& userNo) {

@@ -1,6 +1,7 @@
 #include "plant/Modules.h"
 
 #include "finance/OpenItems.h"
+#include "production/ProductionOrderSource.h"
 #include "purchasing/PurchaseOrderSource.h"
 
 namespace tarvik {
@@ -8,6 +9,7 @@ namespace tarvik {
 void registerPlantModules() {
     registerFinanceModule();
     registerPurchasingModule();
+    registerProductionModule();
 }
 
 } // namespace tarvik

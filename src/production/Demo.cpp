@@ -1,6 +1,8 @@
 #include "core/DbError.h"
 #include "core/DemoPlant.h"
+#include "production/ProductionOrders.h"
 #include "production/SheetEntry.h"
+#include "warehouse/GoodsReceipts.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -37,6 +39,121 @@ struct DemoSheet {
     QStringList colours;
 };
 
+void must(const Result& r, const QString& what) {
+    if (!r) throw DbError(u"演示生产单“%1”：%2"_s.arg(what, r.message()));
+}
+template <class T> T must(const ResultOf<T>& r, const QString& what) {
+    must(r.status().isOk() ? Result::ok() : r.status(), what);
+    return r.value();
+}
+
+// The demo's production orders, entered, reviewed, scheduled and received
+// through the services, in every state a planner meets: approved by the
+// system and by a reviewer, waiting, rejected, reversed, scheduled,
+// outsourced with a 委外入库 of part of it, completed by force; one due in two
+// days, one overdue.
+void seedOrders(AppContext& ctx, const QStringList& bags) {
+    Database& db = ctx.db();
+    const QString organ = ctx.organCode();
+    const QString processor =
+        db.scalar(u"SELECT 供应商编号 FROM Bas_供应商信息表 WHERE 机构编号 = ? ORDER BY 供应商编号"_s, {organ}).toString();
+    if (bags.size() < 4 || processor.isEmpty()) return;
+    const QString processorName =
+        db.scalar(u"SELECT 供应商名称 FROM Bas_供应商信息表 WHERE 供应商编号 = ? AND 机构编号 = ?"_s, {processor, organ})
+            .toString();
+    ProductionOrderService svc(ctx);
+    const QDate today = ctx.today();
+    int clientOrder = 0;
+    auto enter = [&](int bag, double quantity, int daysAgo, int dueIn, const QString& remark, bool outsourced = false) {
+        const QString product = bags[bag];
+        ProductionOrder o;
+        o.date = today.addDays(-daysAgo);
+        o.due = today.addDays(dueIn);
+        o.client = db.scalar(u"SELECT 客户编号 FROM Bas_物料信息表 WHERE 物料编号 = ?"_s, {product}).toString();
+        o.clientOrderNo = u"KH-2026-%1"_s.arg(++clientOrder + 310, 4, 10, QLatin1Char('0'));
+        o.product = product;
+        o.quantity = quantity;
+        if (const std::optional<ProductFill> f = svc.productFill(product)) {
+            o.productName = f->name;
+            o.productSize = f->size;
+            o.productBarcode = f->barcode;
+            o.unit = f->unit;
+            o.special = f->remark;
+            o.price = f->price;
+            o.process = f->process;
+            o.pictures = f->pictures;
+            o.processes = f->routing;
+            o.materialText = f->process.text(u"材质"_s);
+        }
+        if (o.price == 0) o.price = 0.32;
+        for (OrderProcess& p : o.processes) p.output = quantity;
+        o.materials = svc.explode(product, quantity);
+        o.outsourced = outsourced;
+        if (outsourced) {
+            o.processor = processor;
+            o.processorName = processorName;
+            o.outsourcePrice = 0.0385;
+        }
+        o.remark = remark;
+        return must(svc.create(o), remark);
+    };
+    auto review = [&](const QString& number, bool pass, const QString& remark) {
+        const std::optional<ProductionOrder> loaded = svc.load(number);
+        if (!loaded) throw DbError(u"演示生产单“%1”不见了"_s.arg(number));
+        must(svc.review(*loaded, pass, remark), number);
+    };
+
+    // The organisation's approval switch, put back as it was at the end.
+    const QVariant switchWas = db.scalar(u"SELECT 生产单审批 FROM Sys_业务流程控制表 WHERE 机构编号 = ?"_s, {organ});
+    auto setSwitch = [&](int on) {
+        db.exec(u"UPDATE Sys_业务流程控制表 SET 生产单审批 = ? WHERE 机构编号 = ?"_s, {on, organ});
+    };
+
+    setSwitch(0);
+    const QString scheduled = enter(0, 20000, 12, 18, u"老客户返单, 按上次色样"_s);
+    enter(2, 6000, 25, -3, u"客户催货, 优先安排"_s); // overdue
+    const QString outsourced = enter(1, 8000, 9, 12, u"铝箔复合委外加工"_s, true);
+    const QString completed = enter(3, 3000, 30, -10, u"试产订单"_s);
+    must(svc.forceComplete(completed), completed);
+
+    // 委外入库: the processor delivers part of the outsourced order.
+    GoodsReceiptService receipts(ctx);
+    const ReceiptType& outsourcedType = *receiptType(u"委外入库"_s);
+    GoodsReceipt receipt = must(receipts.fromSource(outsourcedType, outsourced), outsourced);
+    receipt.typeCode = db.scalar(u"SELECT 类型编号 FROM Bas_移动类型表 WHERE 类型名称 = ?"_s, {outsourcedType.name}).toString();
+    receipt.date = today.addDays(-1);
+    receipt.storekeeper = u"李仓管"_s;
+    receipt.inspector = u"王质检"_s;
+    for (ReceiptLine& l : receipt.lines) l.quantity = 3000;
+    must(receipts.save(receipt), outsourced);
+
+    // Scheduling of the order approved by the system.
+    ScheduleFilter start;
+    start.start = true;
+    QList<ScheduleRow> rows;
+    for (ScheduleRow r : svc.scheduleList(start))
+        if (r.number == scheduled) {
+            r.scheduleNo = u"PC-%1-01"_s.arg(today.toString(u"yyyyMMdd"_s));
+            r.scheduleDate = today.addDays(1);
+            r.team = u"印刷一班"_s;
+            r.machine = u"8色凹印机 1#"_s;
+            rows << r;
+        }
+    if (!rows.isEmpty()) must(svc.saveSchedule(rows), scheduled);
+
+    setSwitch(1);
+    enter(1, 5000, 1, 15, u"新品打样后下单"_s); // waiting
+    const QString approved = enter(2, 12000, 3, 2, u"旺季备货"_s); // due in two days
+    review(approved, true, u"同意, 按期交货"_s);
+    const QString rejected = enter(3, 2500, 2, 20, u"小批量特价"_s);
+    review(rejected, false, u"单价低于报价, 请与客户确认"_s);
+    const QString reversed = enter(0, 10000, 4, 25, u"客户改版中"_s);
+    review(reversed, true, u"同意"_s);
+    must(svc.reverse(reversed), reversed);
+
+    setSwitch(switchWas.isValid() ? switchWas.toInt() : 0);
+}
+
 } // namespace
 
 // The production part of the demo plant: a process sheet with a picture for
@@ -61,6 +178,7 @@ void seedProductionDemo(DemoContext& demo) {
          {u"白"_s, u"青"_s, u"品红"_s, u"黑"_s}},
     };
     SheetEntryService service(ctx);
+    QStringList bags;
     for (int i = 0; i < sheets.size(); ++i) {
         const DemoSheet& s = sheets[i];
         const QString bag = QString::fromUtf16(s.bag);
@@ -69,6 +187,7 @@ void seedProductionDemo(DemoContext& demo) {
                 .toString();
         std::optional<SheetDocument> d = number.isEmpty() ? std::nullopt : service.load(number);
         if (!d) throw DbError(u"演示数据：没有物料“%1”"_s.arg(bag));
+        bags << number;
         if (!clients.isEmpty()) d->client = clients.at(i % clients.size());
         ProcessData& p = d->sheet.process;
         p.setText(u"材质"_s, QString::fromUtf16(s.material));
@@ -91,6 +210,7 @@ void seedProductionDemo(DemoContext& demo) {
         const ResultOf<QString> saved = service.save(SheetEntryService::editCaption(), *d);
         if (!saved) throw DbError(u"演示数据“%1”：%2"_s.arg(bag, saved.message()));
     }
+    seedOrders(ctx, bags);
     (void)demo.seed;
 }
 

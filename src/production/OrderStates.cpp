@@ -75,6 +75,8 @@ const ListRule kListRules[] = {
      [](const OrderFlags& o) { return o.delivered < o.ordered && o.passed && !o.finished; }},
     {OrderList::ProgressGrid, u"通过标志 = 1",
      [](const OrderFlags& o) { return o.passed; }},
+    {OrderList::OutsourcedReceipt, u"COALESCE(入库状态, '') <> '全部' AND 通过标志 = 1 AND 委外标志 = 1 AND 完成标志 = 0",
+     [](const OrderFlags& o) { return o.passed && o.outsourced && !o.finished && !o.wholeStored; }},
 };
 // clang-format on
 

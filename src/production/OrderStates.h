@@ -70,6 +70,7 @@ struct OrderFlags {
     bool scheduled = false;  // 排产标志
     double ordered = 0;      // 订单数量
     double delivered = 0;    // 已送数量
+    bool wholeStored = false; // 入库状态 = "全部"
 };
 
 enum class OrderStage { AwaitingApproval, Rejected, InProduction, Finished };
@@ -93,6 +94,7 @@ enum class OrderList {
     Requisition,     // material requisition
     ProgressPicker,  // order picker of progress entry
     ProgressGrid,    // order column of the progress grid
+    OutsourcedReceipt, // outsourced orders a 委外入库 receipt may take (not yet wholly received)
 };
 QString orderListCondition(OrderList list);
 bool orderListOffers(OrderList list, const OrderFlags& o);

@@ -1,5 +1,6 @@
 #include "production/ProcessData.h"
 
+#include "core/BatchSql.h"
 #include "core/Database.h"
 #include "core/Transaction.h"
 
@@ -98,36 +99,62 @@ std::optional<ProcessData> ProcessDataStore::load(const QString& owner) const {
     return data;
 }
 
-void ProcessDataStore::save(const QString& owner, const ProcessData& data) {
-    const QList<const process::FieldDef*> fields = process::fields(m_copy);
-    QStringList columns;
-    QVariantList values;
-    for (const process::FieldDef* f : fields) {
+void ProcessDataStore::columnsAndValues(const ProcessData& data, QStringList& columns, QVariantList& values) const {
+    for (const process::FieldDef* f : process::fields(m_copy)) {
         columns << process::column(*f, m_copy);
         const QString k = process::key(*f);
         values << (process::isFlag(*f) ? QVariant(data.flag(k) ? 1 : 0) : QVariant(data.text(k)));
     }
+}
+
+QString ProcessDataStore::updateSql(const QStringList& columns) const {
+    QStringList sets;
+    for (const QString& c : columns) sets << c + u" = ?"_s;
+    return u"UPDATE %1 SET %2 WHERE %3 = ?"_s.arg(table(), sets.join(u", "_s), ownerColumn());
+}
+
+// The key of a new row: its owner, and for a sheet the organisation.
+QStringList ProcessDataStore::keyColumns(const QString& owner, QVariantList& values) const {
+    values = {owner};
+    if (m_copy != ProcessCopy::Sheet) return {ownerColumn()};
+    values << m_organCode;
+    return {ownerColumn(), u"机构编号"_s};
+}
+
+QString ProcessDataStore::insertSql(const QStringList& keyColumns, const QStringList& columns) const {
+    const QStringList marks(keyColumns.size() + columns.size(), u"?"_s);
+    return u"INSERT INTO %1 (%2, %3) VALUES (%4)"_s.arg(table(), keyColumns.join(u", "_s), columns.join(u", "_s),
+                                                        marks.join(u", "_s));
+}
+
+void ProcessDataStore::save(const QString& owner, const ProcessData& data) {
+    QStringList columns;
+    QVariantList values;
+    columnsAndValues(data, columns, values);
     Transaction t(m_db);
     // Organisation and product of a sheet row are the sheet service's; a row
     // is found by its owner alone, which the unique key guards.
     if (m_db.exists(u"SELECT 1 FROM %1 WHERE %2 = ?"_s.arg(table(), ownerColumn()), {owner})) {
-        QStringList sets;
-        for (const QString& c : columns) sets << c + u" = ?"_s;
-        m_db.exec(u"UPDATE %1 SET %2 WHERE %3 = ?"_s.arg(table(), sets.join(u", "_s), ownerColumn()),
-                  values + QVariantList{owner});
+        m_db.exec(updateSql(columns), values + QVariantList{owner});
     } else {
-        QStringList keyColumns{ownerColumn()};
-        QVariantList keyValues{owner};
-        if (m_copy == ProcessCopy::Sheet) {
-            keyColumns << u"机构编号"_s;
-            keyValues << m_organCode;
-        }
-        const QStringList marks(keyColumns.size() + columns.size(), u"?"_s);
-        m_db.exec(u"INSERT INTO %1 (%2, %3) VALUES (%4)"_s.arg(table(), keyColumns.join(u", "_s),
-                                                               columns.join(u", "_s), marks.join(u", "_s)),
-                  keyValues + values);
+        QVariantList keyValues;
+        const QString sql = insertSql(keyColumns(owner, keyValues), columns);
+        m_db.exec(sql, keyValues + values);
     }
     t.commit();
+}
+
+void ProcessDataStore::saveInto(WriteBatch& batch, const QString& owner, const ProcessData& data, bool exists) const {
+    QStringList columns;
+    QVariantList values;
+    columnsAndValues(data, columns, values);
+    if (exists) {
+        batch.add(updateSql(columns), values + QVariantList{owner});
+        return;
+    }
+    QVariantList keyValues;
+    const QString sql = insertSql(keyColumns(owner, keyValues), columns);
+    batch.add(sql, keyValues + values);
 }
 
 } // namespace tarvik

@@ -5,12 +5,14 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
 namespace tarvik {
 
 class Database;
+class WriteBatch;
 
 // Which table a process data record lives in: a product's process sheet
 // (Bas_产品工艺子表, keyed by 物料编号) or an order's copy of it
@@ -65,11 +67,22 @@ public:
     // savepoint inside the caller's). Texts longer than their column are
     // refused (TextTooLong) before anything is written.
     void save(const QString& owner, const ProcessData& data);
+    // The same row written into a save's batch (the owner may stand for a
+    // number drawn at the commit): an UPDATE when the caller knows the row
+    // exists, else an INSERT. Texts longer than their column are refused
+    // (TextTooLong) when added, before anything is sent.
+    void saveInto(WriteBatch& batch, const QString& owner, const ProcessData& data, bool exists) const;
 
     QString table() const;
     QString ownerColumn() const;
 
 private:
+    // The columns and values of every field, in declared order.
+    void columnsAndValues(const ProcessData& data, QStringList& columns, QVariantList& values) const;
+    QString updateSql(const QStringList& columns) const;
+    QStringList keyColumns(const QString& owner, QVariantList& values) const;
+    QString insertSql(const QStringList& keyColumns, const QStringList& columns) const;
+
     Database& m_db;
     ProcessCopy m_copy;
     QString m_organCode;

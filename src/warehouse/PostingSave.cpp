@@ -25,13 +25,15 @@ ResultOf<QStringList> PostingRunner::save(const PostingSave& s) {
 
     // The first round trip: the transaction, the right and, when no source
     // document goes first, every stock row of the save (one statement, in
-    // material order).
+    // material order), then the save's reads.
     QList<Database::Statement> opening{*right};
     std::optional<Database::Statement> locking;
     if (s.sources.isEmpty() && !s.materials.isEmpty())
         locking = run.m_ledger.lockingStatement(s.materials, s.readMasters);
     if (locking) opening << *locking;
+    opening << s.reads;
     const QList<QList<QVariantList>> answers = db.beginWith(opening);
+    run.m_reads = answers.mid(opening.size() - s.reads.size());
     Transaction tx(db, Transaction::begun);
     if (answers.at(0).isEmpty()) return Result::fail(noRightMessage());
 

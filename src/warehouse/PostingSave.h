@@ -53,6 +53,10 @@ struct PostingSave {
     // the master does not hold is refused with `unknownMaterial` (%1 = code).
     bool readMasters = false;
     QString unknownMaterial = QStringLiteral("系统中没有编号为%1的物料信息!");
+    // Reads that travel with the first round trip, after the rights and the
+    // stock rows (settings a save decides by); `post` finds their rows in
+    // run.read(i).
+    QList<Database::Statement> reads;
     QList<const DocumentKind*> numbers;     // numbers to draw, in the order `write` reads them
     QDate day;                              // of the numbers; today when not given
     std::function<Result(PostingRun&)> post;
@@ -72,6 +76,8 @@ public:
     bool hasSource() const { return !m_claims.empty(); }
     // The master's warehouse of each material (readMasters).
     const QHash<QString, QString>& homeWarehouses() const { return m_home; }
+    // The rows answered to the i-th of PostingSave::reads.
+    const QList<QVariantList>& read(int i = 0) const { return m_reads.at(i); }
     // The i-th number: what stands for it until the commit.
     const QString& number(int i = 0) const { return m_numbers.at(i); }
     // The open items of payables and receivables (the finance module's).
@@ -87,6 +93,7 @@ private:
     std::vector<std::unique_ptr<SourceClaim>> m_claims;
     QHash<QString, QString> m_home;
     QStringList m_numbers;
+    QList<QList<QVariantList>> m_reads;
     std::unique_ptr<PartyLedger> m_parties;
 };
 

@@ -12,7 +12,7 @@ const QList<ReceiptType>& receiptTypeTable() {
          .noSourceMessage = u"系统中还没有生产送库单, 不能进行生产入库!"_s},
         {.name = u"委外入库"_s,
          .source = u"委外生产单"_s,
-         .sourcePicker = u"Lib_PickOutsourcedOrderForm"_s,
+         .sourcePicker = u"Pro_ListProductNoteForm"_s, // the production order list, its 全部生产订单 hidden
          .noSourceMessage = u"系统中还没有委外生产单, 只能手工选择物料进行委外入库!"_s,
          .linesByHand = true,
          .byHandWithoutSource = true,

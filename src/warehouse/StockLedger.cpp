@@ -240,17 +240,27 @@ const QDateTime& StockLedger::dayStartOf(const QDate& day) {
 }
 
 void StockLedger::writeStockRows(WriteBatch& batch) {
+    // One update per row: on PostgreSQL the batch's writes reach the server
+    // as one statement, in which a row must not be updated twice.
+    QHash<qint64, double> inProduction = std::exchange(m_pendingInProduction, {});
     for (const qint64 id : std::exchange(m_pendingOrder, {})) {
         const PendingRow& p = m_pendingRows.value(id);
-        if (p.latestPrice)
-            batch.add(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ?, 最新单价 = ?, 在途库存 = ? "
-                      u"WHERE 序号 = ?"_s,
-                      {p.quantity, p.value, p.averageCost, *p.latestPrice, p.onOrder.value_or(0), id});
-        else
-            batch.add(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ? WHERE 序号 = ?"_s,
-                      {p.quantity, p.value, p.averageCost, id});
+        QString sql = u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ?"_s;
+        QVariantList values{p.quantity, p.value, p.averageCost};
+        if (p.latestPrice) {
+            sql += u", 最新单价 = ?, 在途库存 = ?"_s;
+            values << *p.latestPrice << p.onOrder.value_or(0);
+        }
+        if (const auto d = inProduction.constFind(id); d != inProduction.cend()) {
+            sql += u", 在产库存 = 在产库存 + ?"_s;
+            values << *d;
+            inProduction.erase(d);
+        }
+        batch.add(sql + u" WHERE 序号 = ?"_s, values << id);
     }
     m_pendingRows.clear();
+    for (auto it = inProduction.cbegin(); it != inProduction.cend(); ++it)
+        batch.add(u"UPDATE Lib_库存信息表 SET 在产库存 = 在产库存 + ? WHERE 序号 = ?"_s, {it.value(), it.key()});
 }
 
 void StockLedger::writeJournal(const QString& documentNo, WriteBatch& batch) {
@@ -394,6 +404,31 @@ void StockLedger::addOnOrder(const QString& material, double quantity, double pr
     again.bindAll({quantity, m_ctx.organCode(), material}).exec();
     if (again.rowsAffected() > 0) return;
     createRow(material, QString(), 0, 0, price, quantity, price, false);
+}
+
+void StockLedger::addInProduction(const QString& product, double delta) {
+    if (delta == 0) return;
+    // Inside a save that locked the product's rows: the relative update goes
+    // with the save's last writes.
+    if (m_deferWrites)
+        if (auto it = m_locked.constFind(product); it != m_locked.cend() && !it->isEmpty()) {
+            m_pendingInProduction[it->first().id] += delta;
+            return;
+        }
+    Database& db = m_ctx.db();
+    static const QString sql = u"UPDATE Lib_库存信息表 SET 在产库存 = 在产库存 + ? WHERE 序号 = (SELECT MIN(序号) FROM "
+                               u"Lib_库存信息表 WHERE 机构编号 = ? AND 物料编号 = ?)"_s;
+    const QVariantList values{delta, m_ctx.organCode(), product};
+    Query q(db, sql);
+    q.bindAll(values).exec();
+    if (q.rowsAffected() > 0) return;
+    db.lockKey(u"stock:"_s + m_ctx.organCode() + u":"_s + product);
+    Query again(db, sql);
+    again.bindAll(values).exec();
+    if (again.rowsAffected() > 0) return;
+    forget(product);
+    const Row row = createRow(product, QString(), 0, 0, 0, 0, 0, false);
+    db.exec(u"UPDATE Lib_库存信息表 SET 在产库存 = 在产库存 + ? WHERE 序号 = ?"_s, {delta, row.id});
 }
 
 void StockLedger::reduceOnOrder(const QString& material, double quantity) {

@@ -83,6 +83,11 @@ public:
     void addOnOrder(const QString& material, double quantity, double price);
     // Falls by q, never below 0.
     void reduceOnOrder(const QString& material, double quantity);
+    // Stock in production (production orders): 在产库存 of the organisation's
+    // row of the product with the lowest 序号 changes by delta (signed), a
+    // relative update; a missing row is created at zero from the material
+    // master under the creation key first.
+    void addInProduction(const QString& product, double delta);
 
     // Locks the stock rows of these materials (in the session's organisation)
     // in material order and keeps them for the postings of this save: the
@@ -140,6 +145,7 @@ private:
     const AppContext& m_ctx;
     QHash<QString, QList<Row>> m_locked; // material -> its rows by 序号, locked in this transaction
     bool m_deferWrites = false;
+    QHash<qint64, double> m_pendingInProduction; // row -> 在产库存 delta not yet written
     // A stock row's state after the postings so far, not yet written.
     struct PendingRow {
         double quantity = 0, value = 0, averageCost = 0;

@@ -72,14 +72,15 @@ private slots:
         QTest::newRow("a payable settled without payment lines")
             << u"INSERT INTO Cas_应付款信息表 (机构编号, 入库单号, 单据金额, 已付金额) VALUES ('18', '18IL20261213001', 50, 10)"_s
             << u"Cas_应付款信息表：单据 18IL20261213001"_s;
+        QTest::newRow("a receivable settled without receipt lines")
+            << u"INSERT INTO Cas_应收款信息表 (机构编号, 对应单号, 单据金额, 已收金额) VALUES ('18', '18SG20261213001', 80, 30)"_s
+            << u"Cas_应收款信息表：单据 18SG20261213001"_s;
     }
     void violationsAreFound() {
         QFETCH(QString, damage);
         QFETCH(QString, found);
         TestDb t;
         postSome(t);
-        if (found.startsWith(u"Cas_"_s) && !t.db().tableExists(u"Cas_付款单子表"_s))
-            QSKIP("payments are not in this database yet");
         t.db().exec(damage);
         const LedgerReport r = checkLedger(t.db());
         QVERIFY(!r.ok());

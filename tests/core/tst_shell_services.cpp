@@ -418,6 +418,41 @@ private slots:
         t.actAs(u"190001"_s);
         QVERIFY(!deliveryReminderDue(t.ctx()));
     }
+
+    // One order of the user's organisation decides: due today + 3 (at any
+    // hour) is found; later, unapproved, finished, another organisation's or
+    // a user without 全查 are not.
+    void deliveryReminderFindsOrdersDue_data() {
+        QTest::addColumn<int>("dueInDays");
+        QTest::addColumn<QString>("organ");
+        QTest::addColumn<int>("passed");
+        QTest::addColumn<int>("finished");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("due today + 3") << 3 << u"19"_s << 1 << 0 << u"*"_s << true;
+        QTest::newRow("overdue") << -5 << u"19"_s << 1 << 0 << u"*"_s << true;
+        QTest::newRow("due today + 4") << 4 << u"19"_s << 1 << 0 << u"*"_s << false;
+        QTest::newRow("unapproved") << 1 << u"19"_s << 0 << 0 << u"*"_s << false;
+        QTest::newRow("finished") << 1 << u"19"_s << 1 << 1 << u"*"_s << false;
+        QTest::newRow("another organisation's") << 1 << u"18"_s << 1 << 0 << u"*"_s << false;
+        QTest::newRow("no 全查") << 1 << u"19"_s << 1 << 0 << u"新建,修改,删除,打印,导出"_s << false;
+    }
+    void deliveryReminderFindsOrdersDue() {
+        QFETCH(int, dueInDays);
+        QFETCH(QString, organ);
+        QFETCH(int, passed);
+        QFETCH(int, finished);
+        QFETCH(QString, right);
+        QFETCH(bool, due);
+        TestDb t;
+        t.addUser(u"190001"_s, u"甲"_s, {{u"订单交货提醒"_s, right}});
+        t.actAs(u"190001"_s);
+        const QDateTime at(t.ctx().today().addDays(dueInDays), QTime(17, 30));
+        t.db().exec(u"INSERT INTO Pro_生产单主表 (生产单号, 机构编号, 交货日期, 通过标志, 完成标志, 订单数量) "
+                    u"VALUES (?, ?, ?, ?, ?, 100)"_s,
+                    {organ + u"PN20261201001"_s, organ, at, passed, finished});
+        QCOMPARE(deliveryReminderDue(t.ctx()), due);
+    }
 };
 
 TARVIK_TEST_MAIN(TestShellServices)

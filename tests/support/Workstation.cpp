@@ -1,5 +1,8 @@
 #include "support/Workstation.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 using namespace Qt::StringLiterals;
 
 namespace tarvik::test {
@@ -26,6 +29,18 @@ std::optional<ConnectionSettings> connectionFromArgs(const QStringList& args, in
         return c;
     }
     return std::nullopt;
+}
+
+bool waitForOtherSessions(Database& db) {
+    if (db.backend() != Backend::PostgreSQL) return true;
+    QDeadlineTimer deadline(30000);
+    while (db.scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                     u"AND backend_type = 'client backend' AND pid <> pg_backend_pid()"_s)
+               .toInt() > 0) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 Workstation::Workstation(const ConnectionSettings& c, const QDate& day)

@@ -22,6 +22,12 @@ QStringList connectionArgs(const ConnectionSettings& c);
 // Reads what connectionArgs wrote, from args[from]; nullopt when malformed.
 std::optional<ConnectionSettings> connectionFromArgs(const QStringList& args, int from);
 
+// The server session of a killed workstation may still be running what it
+// received before the kill: a combined save reaches the server whole, commit
+// included, and commits without its sender. True once every other session of
+// the database has gone (at once on SQLite); false after 30 s.
+bool waitForOtherSessions(Database& db);
+
 // The administrator of "18" on its own connection, with a fixed clock.
 class Workstation {
 public:

@@ -181,21 +181,6 @@ double stockOf(Database& db, const QString& material) {
     return db.scalar(u"SELECT SUM(实有库存) FROM Lib_库存信息表 WHERE 物料编号 = ?"_s, {material}).toDouble();
 }
 
-// The server session of a killed workstation may still be running what it
-// received before the kill: a combined save reaches the server whole, commit
-// included, and commits without its sender. Counting starts once it has gone.
-bool waitForOtherSessions(Database& db) {
-    if (db.backend() != Backend::PostgreSQL) return true;
-    QDeadlineTimer deadline(30000);
-    while (count(db, u"SELECT COUNT(*) FROM pg_stat_activity "
-                     u"WHERE datname = current_database() AND backend_type = 'client backend' "
-                     u"AND pid <> pg_backend_pid()"_s) > 0) {
-        if (deadline.hasExpired()) return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 QString violations(const LedgerReport& r) { return r.violations.mid(0, 10).join(u"\n"_s); }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "forms/WindowRegistry.h"
+#include "production/ui/OrderListWindows.h"
+#include "production/ui/OrderWindows.h"
 #include "production/ui/SheetWindows.h"
 
 using namespace Qt::StringLiterals;
@@ -10,6 +12,26 @@ void registerProductionWindows(WindowRegistry& registry) {
     registry.add(u"Pro_EnterGongNoteForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new SheetEntryWindow(ctx); });
     registry.add(u"Pro_FindGongNoteForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new SheetFindWindow(ctx); });
     registry.add(u"Pro_EditGongNoteForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new SheetEditWindow(ctx); });
+    registry.add(u"Pro_EnterProductNoteForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new OrderEntryWindow(ctx); });
+    registry.add(u"Pro_EditProductNoteForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new OrderEditWindow(ctx); });
+    registry.add(u"Pro_CheckProductnoteForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new OrderReviewWindow(ctx); });
+    registry.add(u"Pro_ShowProductNoteForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new OrderDisplayWindow(ctx); });
+
+    // Production order lists and the order picker.
+    using Review = OrderReviewListWindow;
+    using Find = OrderFindWindow;
+    registry.add(u"Pro_ListProductNoteCheckForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Review(ctx, Review::Mode::Approval); });
+    registry.add(u"Pro_ListProductNoteCheck2Form"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Review(ctx, Review::Mode::Reversal); });
+    registry.add(u"Pro_ListProductNoteEditFrom"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new OrderEditListWindow(ctx); });
+    registry.add(u"Pro_AnpaiProductNoteForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new ScheduleWindow(ctx); });
+    registry.add(u"Pro_FindrProductNoteForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Find(ctx, Find::Mode::Find); });
+    registry.add(u"Pro_FindProductNote2Form"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Find(ctx, Find::Mode::Query); });
+    registry.add(u"Pro_ListProductNoteForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new OrderPicker(ctx); });
 }
 
 } // namespace tarvik

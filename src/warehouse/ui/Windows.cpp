@@ -43,11 +43,8 @@ void registerWarehouseWindows(WindowRegistry& registry) {
                  picker(u"购退单列表"_s, u"物料描述"_s,
                         [](GoodsReceiptService& s, const QString& t) { return s.sources(*receiptType(u"购退入库"_s), t); },
                         u"没有可以选择的记录, 请先查询出记录再进行选择!"_s));
-    registry.add(u"Lib_PickOutsourcedOrderForm"_s,
-                 picker(u"委外生产单列表"_s, u"部门名称"_s,
-                        [](GoodsReceiptService& s, const QString& t) { return s.sources(*receiptType(u"委外入库"_s), t); },
-                        u"没有可以选择的记录, 请先查询出记录再进行选择!"_s));
-    // Materials and providers come from the basic-data pickers, which know this window.
+    // Outsourced orders come from the production order list (Pro_ListProductNoteForm);
+    // materials and providers from the basic-data pickers, which know this window.
 }
 
 } // namespace tarvik
