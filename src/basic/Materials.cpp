@@ -297,7 +297,8 @@ std::optional<MaterialRecord> MaterialService::find(const QString& number) const
     return readMaterial(q);
 }
 
-QList<MaterialRecord> MaterialService::pick(const QString& text, const QString& category) const {
+QList<MaterialRecord> MaterialService::pick(const QString& text, const QString& category,
+                                            const QString& client) const {
     QString sql = u"SELECT "_s + kMaterialColumns +
                   u" FROM Bas_物料信息表 m JOIN Bas_仓库信息表 w ON w.仓库编号 = m.仓库编号 "
                   u"WHERE w.盘点标志 = 0 AND m.机构编号 = ?"_s;
@@ -310,9 +311,26 @@ QList<MaterialRecord> MaterialService::pick(const QString& text, const QString& 
         sql += u" AND m.类别编号 = ?"_s;
         values << category;
     }
+    if (!client.isEmpty()) {
+        sql += u" AND m.客户编号 = ?"_s;
+        values << client;
+    }
     Query q(m_ctx.db(), sql + u" ORDER BY m.物料编号"_s);
     q.bindAll(values).exec();
     return readMaterials(q);
+}
+
+namespace {
+const QString kClientPickPrefix = u"客户编号="_s;
+} // namespace
+
+QString MaterialService::clientPickCondition(const QString& client) {
+    return kClientPickPrefix + client;
+}
+
+std::optional<QString> MaterialService::clientOfPickCondition(const QString& condition) {
+    if (!condition.startsWith(kClientPickPrefix)) return std::nullopt;
+    return condition.mid(kClientPickPrefix.size());
 }
 
 ResultOf<QString> MaterialService::proposeNumber(const QString& category) const {

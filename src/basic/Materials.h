@@ -108,7 +108,12 @@ public:
     // The material picker: materials of the organisation whose warehouse
     // exists and is not under stocktaking, whose description or bar code
     // contains text, optionally of one category; by number.
-    QList<MaterialRecord> pick(const QString& text = {}, const QString& category = {}) const;
+    QList<MaterialRecord> pick(const QString& text = {}, const QString& category = {},
+                               const QString& client = {}) const;
+    // The condition a window hands the material picker to list one client's
+    // materials (any other condition names a category), and its reading.
+    static QString clientPickCondition(const QString& client);
+    static std::optional<QString> clientOfPickCondition(const QString& condition);
 
     // The organisation code + category + one above the highest 5-digit
     // sequence of that category in the organisation.

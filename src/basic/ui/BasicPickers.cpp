@@ -137,8 +137,9 @@ MaterialPicker::MaterialPicker(AppContext& ctx, QWidget* parent) : PickerWindow(
 }
 
 void MaterialPicker::applyMenuPreset(const QString&) {
-    // Each caller starts from all categories.
+    // Each caller starts from all categories and every client.
     m_category.clear();
+    m_client.clear();
 }
 
 void MaterialPicker::chooseCategory(int row) {
@@ -146,13 +147,16 @@ void MaterialPicker::chooseCategory(int row) {
     list();
 }
 
-void MaterialPicker::list(const QString& category) {
-    if (!category.isEmpty()) m_category = category;
+void MaterialPicker::list(const QString& condition) {
+    if (const std::optional<QString> client = MaterialService::clientOfPickCondition(condition))
+        m_client = *client;
+    else if (!condition.isEmpty())
+        m_category = condition;
     QList<QVariantList> cats;
     for (const MaterialCategory& c : MaterialCategoryService(ctx()).list()) cats.append({c.code, c.name});
     m_categories->model()->setRows(cats, {u"类别编号"_s, u"类别名称"_s});
     QList<QVariantList> rows;
-    for (const MaterialRecord& m : MaterialService(ctx()).pick(m_search->text().trimmed(), m_category))
+    for (const MaterialRecord& m : MaterialService(ctx()).pick(m_search->text().trimmed(), m_category, m_client))
         rows.append({m.number, m.description, m.size, m.stockUnit, m.purchaseUnit, m.salesUnit, m.purchaseFactor,
                      m.salesFactor, m.warehouse, m.category, m.salesPrice, m.lowestPrice, m.barcode, m.type, m.client,
                      m.location});

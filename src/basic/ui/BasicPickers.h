@@ -34,7 +34,8 @@ private:
 
 // The material picker: materials of the organisation whose warehouse is not
 // under stocktaking, searched by description or bar code, optionally within
-// the category chosen in its category list (or named by the caller).
+// the category chosen in its category list (or named by the caller), or
+// limited to one client's materials (MaterialService::clientPickCondition).
 class MaterialPicker : public PickerWindow {
     Q_OBJECT
 public:
@@ -48,6 +49,7 @@ public:
 private:
     DataGrid* m_categories;
     QString m_category;
+    QString m_client;
 };
 
 FunctionWindow* makeClientPicker(AppContext& ctx);

@@ -242,12 +242,16 @@ OrderWindowBase::OrderWindowBase(AppContext& ctx, Kind kind, QWidget* parent)
         openPicker(kClientPicker, tagWindow(), into(m_header->lookup(u"客户名称"_s), u"客户编号"_s, u"客户名称"_s));
     }));
     m_header->onPick(u"产品名称"_s, whenEntering([this] {
-        openPicker(kMaterialPicker, tagWindow() + u"_成品"_s, [this](const RowModel& rows, int row) -> Result {
-            const QString product = rows.value(row, u"物料编号"_s).toString();
-            m_header->setLookup(u"产品名称"_s, product, rows.value(row, u"物料描述"_s).toString());
-            fillProduct(product);
-            return Result::ok();
-        });
+        // The chosen client's products only.
+        openPicker(
+            kMaterialPicker, tagWindow() + u"_成品"_s,
+            [this](const RowModel& rows, int row) -> Result {
+                const QString product = rows.value(row, u"物料编号"_s).toString();
+                m_header->setLookup(u"产品名称"_s, product, rows.value(row, u"物料描述"_s).toString());
+                fillProduct(product);
+                return Result::ok();
+            },
+            false, MaterialService::clientPickCondition(m_header->lookup(u"客户名称"_s)->idStr()));
     }));
     connect(m_processor, &LookupEdit::pickRequested, this, whenEntering([this] {
         openPicker(kProviderPicker, tagWindow(), into(m_processor, u"供应商编号"_s, u"供应商名称"_s));

@@ -43,6 +43,9 @@ void seed(Database& db) {
         db.exec(u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 单位, 库存单位, 仓库编号, 条形码, 参考销价, 客户编号, 机构编号) "
                 u"VALUES (?, ?, '200*300', '个', '个', '1801', ?, ?, 'KH001', '18')"_s,
                 {no, desc, code, price});
+    // Another client's product: the order's product picker does not offer it.
+    db.exec(u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 单位, 库存单位, 仓库编号, 条形码, 参考销价, 客户编号, 机构编号) "
+            u"VALUES ('1801099', '他人袋', '100*100', '个', '个', '1801', '69OTHER', 0.1, 'KH002', '18')"_s);
     db.exec(u"INSERT INTO Bas_物料BOM表 (机构编号, 物料编号, 子物料号, 数量, 损耗率, 部件名称) VALUES ('18', ?, ?, 0.38, 0.035, '印刷基材1')"_s,
             {kBag, kFilm});
     db.exec(u"INSERT INTO Bas_物料BOM表 (机构编号, 物料编号, 子物料号, 数量, 损耗率, 部件名称) VALUES ('18', ?, ?, 0.0275, 0.03, '辅料')"_s,
@@ -169,6 +172,9 @@ private slots:
         typeInto(quantity, u"1200"_s);
         QCOMPARE(w->materialGrid()->model()->rowCount(), 0);
         QTest::mouseDClick(w->header()->lookup(u"产品名称"_s), Qt::LeftButton);
+        QVERIFY(host.picker(u"Pub_ListMaterialInfoForm"_s));
+        QCOMPARE(column(host.picker(u"Pub_ListMaterialInfoForm"_s)->grid(), u"物料编号"_s),
+                 (QStringList{kBag, kFilm, kInk}));
         choose(host, u"Pub_ListMaterialInfoForm"_s, u"69BAG"_s);
         QCOMPARE(w->header()->code(u"产品名称"_s), kBag);
         QCOMPARE(w->header()->text(u"单价"_s), u"0.35000"_s);
