@@ -1,4 +1,5 @@
 #include "core/Schema.h"
+#include "core/report/StoredPrint.h"
 
 #include <array>
 
@@ -29,11 +30,7 @@ void seedMoneyPrintFormats(Database& db) {
          u"Cas_付款单主表.复核人 FROM Cas_付款单主表 LEFT JOIN Bas_帐户信息表 ON "
          u"(Bas_帐户信息表.账户编号 = Cas_付款单主表.账号 AND Bas_帐户信息表.机构编号 = Cas_付款单主表.机构编号)"_s,
          u"SELECT 序号, 对应单号, 入库单号, 单据金额, 支付金额, 单据类型, 款项类别, 备注 FROM Cas_付款单子表"_s}};
-    for (const auto& [name, master, detail] : formats) {
-        if (db.exists(u"SELECT 1 FROM Sys_打印格式表 WHERE 报表名称 = ?"_s, {name})) continue;
-        db.exec(u"INSERT INTO Sys_打印格式表 (报表名称, 生效标志, 主SQL语句, 子SQL语句) VALUES (?, 1, ?, ?)"_s,
-                {name, master, detail});
-    }
+    for (const auto& [name, master, detail] : formats) seedPrintFormat(db, name, master, detail);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/Schema.h"
+#include "core/report/StoredPrint.h"
 
 // Plain data, included by path: the process data columns are declared once,
 // with the record that reads and writes them.
@@ -45,15 +46,13 @@ QStringList numbered(const QString& stem, int from, int to) {
 // product; the printing code adds the WHERE on the number and hands the
 // materials, processes and process data to the layout itself.
 void seedOrderPrintFormat(Database& db) {
-    if (db.exists(u"SELECT 1 FROM Sys_打印格式表 WHERE 报表名称 = ?"_s, {u"生产单"_s})) return;
     const QString master =
         u"SELECT Pro_生产单主表.*, Bas_客户信息表.客户名称, Bas_客户信息表.联系人, Bas_客户信息表.联系电话, "
         u"Bas_物料信息表.物料描述 AS 产品名称, Bas_物料信息表.库存单位 AS 单位 FROM Pro_生产单主表 "
         u"LEFT JOIN Bas_客户信息表 ON (Bas_客户信息表.客户编号 = Pro_生产单主表.客户编号 "
         u"AND Bas_客户信息表.机构编号 = Pro_生产单主表.机构编号) "
         u"LEFT JOIN Bas_物料信息表 ON (Bas_物料信息表.物料编号 = Pro_生产单主表.物料编号)"_s;
-    db.exec(u"INSERT INTO Sys_打印格式表 (报表名称, 生效标志, 主SQL语句, 子SQL语句) VALUES (?, 1, ?, ?)"_s,
-            {u"生产单"_s, master, QString()});
+    seedPrintFormat(db, u"生产单"_s, master);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/Schema.h"
+#include "core/report/StoredPrint.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,7 +10,6 @@ namespace {
 // The print format of a purchase order: the header with its provider, and the
 // lines with their material; the printing code adds the WHERE on the number.
 void seedPrintFormat(Database& db) {
-    if (db.exists(u"SELECT 1 FROM Sys_打印格式表 WHERE 报表名称 = ?"_s, {u"采购订单"_s})) return;
     const QString master =
         u"SELECT Pur_采购单主表.采购单号, Pur_采购单主表.日期, Pur_采购单主表.到货日期, Pur_采购单主表.供应商编号, "
         u"Bas_供应商信息表.供应商名称, Bas_供应商信息表.联系人, Bas_供应商信息表.联系电话, Bas_供应商信息表.传真号码, "
@@ -22,8 +22,7 @@ void seedPrintFormat(Database& db) {
         u"Pur_采购单子表.单位, Pur_采购单子表.采购数量, Pur_采购单子表.单价, Pur_采购单子表.金额合计, "
         u"Pur_采购单子表.备注 FROM Pur_采购单子表 "
         u"LEFT JOIN Bas_物料信息表 ON (Bas_物料信息表.物料编号 = Pur_采购单子表.物料编号)"_s;
-    db.exec(u"INSERT INTO Sys_打印格式表 (报表名称, 生效标志, 主SQL语句, 子SQL语句) VALUES (?, 1, ?, ?)"_s,
-            {u"采购订单"_s, master, detail});
+    seedPrintFormat(db, u"采购订单"_s, master, detail);
 }
 
 } // namespace

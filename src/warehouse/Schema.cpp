@@ -1,4 +1,5 @@
 #include "core/Schema.h"
+#include "core/report/StoredPrint.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,15 +10,13 @@ namespace {
 // The print format of a goods receipt: the header with its type name; the
 // printing code restricts it by the receipt number and adds the lines itself.
 void seedReceiptPrintFormat(Database& db) {
-    if (db.exists(u"SELECT 1 FROM Sys_打印格式表 WHERE 报表名称 = ?"_s, {u"入库单"_s})) return;
     const QString master =
         u"SELECT Lib_入库单主表.入库单号, Lib_入库单主表.日期, Lib_入库单主表.交库单位, Lib_入库单主表.单位编号, "
         u"Lib_入库单主表.类型编号, Bas_移动类型表.类型名称, Lib_入库单主表.对应单号, Lib_入库单主表.支付方式, "
         u"Lib_入库单主表.合计金额, Lib_入库单主表.仓管员, Lib_入库单主表.制单员, Lib_入库单主表.质检员, "
         u"Lib_入库单主表.备注 FROM Lib_入库单主表 "
         u"LEFT JOIN Bas_移动类型表 ON (Bas_移动类型表.类型编号 = Lib_入库单主表.类型编号)"_s;
-    db.exec(u"INSERT INTO Sys_打印格式表 (报表名称, 生效标志, 主SQL语句, 子SQL语句) VALUES (?, 1, ?, ?)"_s,
-            {u"入库单"_s, master, QString()});
+    seedPrintFormat(db, u"入库单"_s, master);
 }
 
 } // namespace

@@ -8,6 +8,12 @@ using namespace Qt::StringLiterals;
 
 namespace tarvik {
 
+void seedPrintFormat(Database& db, const QString& name, const QString& master, const QString& detail) {
+    if (db.exists(u"SELECT 1 FROM Sys_打印格式表 WHERE 报表名称 = ?"_s, {name})) return;
+    db.exec(u"INSERT INTO Sys_打印格式表 (报表名称, 生效标志, 主SQL语句, 子SQL语句) VALUES (?, 1, ?, ?)"_s,
+            {name, master, detail});
+}
+
 QString printFormatMissingMessage() { return u"报表系统表的数据被人为破坏，请与开发商联系！"_s; }
 
 QHash<QString, QVariant> sessionVariables(const AppContext& ctx) {

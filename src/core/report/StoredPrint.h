@@ -15,6 +15,11 @@ namespace tarvik {
 // The message when no print format row is in force for a document kind.
 QString printFormatMissingMessage();
 
+// A module's print format row (schema step): the statements of a document
+// kind, in force, unless a row of that name is already there (a site may
+// have changed it).
+void seedPrintFormat(Database& db, const QString& name, const QString& master, const QString& detail = {});
+
 // A document printed with the statements of its row in Sys_打印格式表.
 struct StoredPrintRequest {
     QString function;        // the window's caption, for the rights gate ("打印")
