@@ -1,3 +1,4 @@
+#include "core/ApprovalSwitches.h"
 #include "core/DbError.h"
 #include "core/DemoPlant.h"
 #include "production/ProductionOrders.h"
@@ -104,12 +105,10 @@ void seedOrders(AppContext& ctx, const QStringList& bags) {
     };
 
     // The organisation's approval switch, put back as it was at the end.
-    const QVariant switchWas = db.scalar(u"SELECT 生产单审批 FROM Sys_业务流程控制表 WHERE 机构编号 = ?"_s, {organ});
-    auto setSwitch = [&](int on) {
-        db.exec(u"UPDATE Sys_业务流程控制表 SET 生产单审批 = ? WHERE 机构编号 = ?"_s, {on, organ});
-    };
+    const bool switchWas = approvalSwitch(db, organ, ApprovalSwitch::ProductionOrder).value_or(false);
+    auto setSwitch = [&](bool on) { setApprovalSwitch(db, organ, ApprovalSwitch::ProductionOrder, on); };
 
-    setSwitch(0);
+    setSwitch(false);
     const QString scheduled = enter(0, 20000, 12, 18, u"老客户返单, 按上次色样"_s);
     enter(2, 6000, 25, -3, u"客户催货, 优先安排"_s); // overdue
     const QString outsourced = enter(1, 8000, 9, 12, u"铝箔复合委外加工"_s, true);
@@ -141,7 +140,7 @@ void seedOrders(AppContext& ctx, const QStringList& bags) {
         }
     if (!rows.isEmpty()) must(svc.saveSchedule(rows), scheduled);
 
-    setSwitch(1);
+    setSwitch(true);
     enter(1, 5000, 1, 15, u"新品打样后下单"_s); // waiting
     const QString approved = enter(2, 12000, 3, 2, u"旺季备货"_s); // due in two days
     review(approved, true, u"同意, 按期交货"_s);
@@ -151,7 +150,7 @@ void seedOrders(AppContext& ctx, const QStringList& bags) {
     review(reversed, true, u"同意"_s);
     must(svc.reverse(reversed), reversed);
 
-    setSwitch(switchWas.isValid() ? switchWas.toInt() : 0);
+    setSwitch(switchWas);
 }
 
 } // namespace

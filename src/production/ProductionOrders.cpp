@@ -2,6 +2,7 @@
 
 #include "basic/Bom.h"
 #include "basic/Processes.h"
+#include "core/ApprovalSwitches.h"
 #include "core/BatchSql.h"
 #include "core/Database.h"
 #include "core/Dates.h"
@@ -292,7 +293,7 @@ QString ProductionOrderService::previewNumber(const QDate& day) const {
 
 namespace {
 Database::Statement approvalSwitch(const AppContext& ctx) {
-    return {u"SELECT 1 FROM Sys_业务流程控制表 WHERE 机构编号 = ? AND 生产单审批 = 1"_s, {ctx.organCode()}};
+    return approvalSwitchOnStatement(ctx.organCode(), ApprovalSwitch::ProductionOrder);
 }
 } // namespace
 

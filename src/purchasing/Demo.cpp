@@ -1,3 +1,4 @@
+#include "core/ApprovalSwitches.h"
 #include "core/Database.h"
 #include "core/DbError.h"
 #include "core/DemoPlant.h"
@@ -71,20 +72,17 @@ void seedPurchasingDemo(DemoContext& demo) {
     };
 
     // The organisation's approval switch, put back as it was at the end.
-    const QVariant switchWas =
-        db.scalar(u"SELECT 采购订单审批 FROM Sys_业务流程控制表 WHERE 机构编号 = ?"_s, {organ});
-    auto setSwitch = [&](int on) {
-        db.exec(u"UPDATE Sys_业务流程控制表 SET 采购订单审批 = ? WHERE 机构编号 = ?"_s, {on, organ});
-    };
+    const bool switchWas = approvalSwitch(db, organ, ApprovalSwitch::PurchaseOrder).value_or(false);
+    auto setSwitch = [&](bool on) { setApprovalSwitch(db, organ, ApprovalSwitch::PurchaseOrder, on); };
 
-    setSwitch(0);
+    setSwitch(false);
     order(0, {{films[0], 2000, 11.8}, {films[2], 1500, 11.6}}, 9, u"PE膜月度备料"_s);
     order(9, {{films[9], 1200, 13.2}, {films[12], 800, 17.5}}, 6, u"茶叶袋订单用膜"_s);
     order(2, {{inks[0], 400, 28.5}, {inks[1], 120, 32}, {inks[4], 160, 30.5}}, 4, u"表印油墨补货"_s);
     const QString completed = order(3, {{glues[0], 600, 24.8}, {glues[1], 150, 36}}, 12, u"胶粘剂(供应商停产, 余量取消)"_s);
     must(svc.forceComplete(completed), completed);
 
-    setSwitch(1);
+    setSwitch(true);
     order(1, {{films[5], 1000, 12.9}, {films[6], 1000, 12.7}}, 2, u"BOPP膜询价后下单"_s);
     order(0, {{films[13], 900, 12.4}}, 1, u"CPP膜 紧急"_s);
     const QString approved = order(2, {{inks[2], 100, 35}, {inks[3], 100, 35}}, 3, u"专色油墨"_s);
@@ -92,7 +90,7 @@ void seedPurchasingDemo(DemoContext& demo) {
     const QString rejected = order(3, {{glues[0], 2000, 26.5}}, 3, u"胶粘剂大批量"_s);
     must(svc.decide(rejected, false, u"单价高于合同价, 请重新议价"_s), rejected);
 
-    setSwitch(switchWas.isValid() ? switchWas.toInt() : 0);
+    setSwitch(switchWas);
     (void)demo.seed;
 }
 

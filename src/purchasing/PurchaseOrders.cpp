@@ -1,5 +1,6 @@
 #include "purchasing/PurchaseOrders.h"
 
+#include "core/ApprovalSwitches.h"
 #include "core/BatchSql.h"
 #include "core/CnDigits.h"
 #include "core/Database.h"
@@ -147,10 +148,7 @@ Result PurchaseOrderService::checkNewLine(const QList<PurchaseLine>& lines, cons
 }
 
 std::optional<bool> PurchaseOrderService::approvalRequired() const {
-    const QVariant v =
-        m_ctx.db().scalar(u"SELECT 采购订单审批 FROM Sys_业务流程控制表 WHERE 机构编号 = ?"_s, {m_ctx.organCode()});
-    if (!v.isValid()) return std::nullopt;
-    return v.toInt() != 0;
+    return approvalSwitch(m_ctx.db(), m_ctx.organCode(), ApprovalSwitch::PurchaseOrder);
 }
 
 // The checks entry and modification share; all of them come before the first write.
