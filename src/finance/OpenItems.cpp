@@ -168,11 +168,44 @@ void addPayable(const AppContext& ctx, const PayableItem& item, WriteBatch& batc
 }
 
 namespace {
+const QString kReceivableInsert =
+    u"INSERT INTO Cas_应收款信息表 (机构编号, 客户编号, 订单编号, 对应单号, 送货员, 单据金额, 已收金额, 日期, 物料编号, "
+    u"物料描述, 单位, 数量, 单价, 金额合计, 单据类别, 款项类别) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
+QVariantList receivableValues(const AppContext& ctx, const ReceivableItem& item) {
+    return {ctx.organCode(), item.clientNo,     item.orderNo, item.refNo,    item.deliveredBy,
+            item.amount,     dayStart(item.date), item.materialNo, item.materialName, item.unit,
+            item.quantity,   item.price,        item.lineAmount, item.documentKind, u"应收货款"_s};
+}
+} // namespace
+
+qint64 addReceivable(const AppContext& ctx, const ReceivableItem& item) {
+    return ctx.db().insertReturningId(kReceivableInsert, receivableValues(ctx, item), u"序号"_s);
+}
+
+void addReceivable(const AppContext& ctx, const ReceivableItem& item, WriteBatch& batch) {
+    batch.add(kReceivableInsert, receivableValues(ctx, item));
+}
+
+namespace {
 
 class OpenItemLedger : public PartyLedger {
 public:
     explicit OpenItemLedger(const AppContext& ctx) : m_ctx(ctx) {}
     void addPayable(const PayableItem& item, WriteBatch& batch) override { tarvik::addPayable(m_ctx, item, batch); }
+    void addReceivable(const ReceivableItem& item, WriteBatch& batch) override {
+        tarvik::addReceivable(m_ctx, item, batch);
+    }
+    bool receivablesSettled(const QString& documentNo) override {
+        Database& db = m_ctx.db();
+        Query q(db, u"SELECT 已收金额, 完成标志 FROM Cas_应收款信息表 WHERE 机构编号 = ? AND 对应单号 = ? ORDER BY 序号"_s +
+                        db.dialect().forUpdate());
+        q.bind(m_ctx.organCode()).bind(documentNo).exec();
+        bool settled = false;
+        while (q.next())
+            if (q.num(0) != 0 || q.integer(1) != 0) settled = true;
+        return settled;
+    }
+    int removeReceivables(const QString& documentNo) override { return removeReceivablesOf(m_ctx, documentNo); }
 
 private:
     const AppContext& m_ctx;
@@ -184,15 +217,6 @@ void registerFinanceModule() {
     registerPartyLedger([](const AppContext& ctx) { return std::make_unique<OpenItemLedger>(ctx); });
 }
 
-qint64 addReceivable(const AppContext& ctx, const ReceivableItem& item) {
-    return ctx.db().insertReturningId(
-        u"INSERT INTO Cas_应收款信息表 (机构编号, 客户编号, 订单编号, 对应单号, 送货员, 单据金额, 已收金额, 日期, 物料编号, "
-        u"物料描述, 单位, 数量, 单价, 金额合计, 单据类别, 款项类别) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-        {ctx.organCode(), item.clientNo, item.orderNo, item.refNo, item.deliveredBy, item.amount, dayStart(item.date),
-         item.materialNo, item.materialName, item.unit, item.quantity, item.price, item.lineAmount, item.documentKind,
-         u"应收货款"_s},
-        u"序号"_s);
-}
 
 int removeReceivablesOf(const AppContext& ctx, const QString& documentNo) {
     Query q(ctx.db(), u"DELETE FROM Cas_应收款信息表 WHERE 机构编号 = ? AND 对应单号 = ?"_s);

@@ -16,25 +16,8 @@ class WriteBatch;
 // is a PayableItem (warehouse/PartyLedger.h): 已付金额 starts at 0 and
 // 完成标志 at 0; the caller gives the rest.
 
-// One receivable item (a row of Cas_应收款信息表) as a delivery note, a
-// customer return or a goods issue creates it. 已收金额 starts at 0 and
-// 完成标志 at 0. Amounts are stored as given: the creating document rounds
-// them by its own rule (2 decimals for delivery notes, 4 for returns).
-struct ReceivableItem {
-    QString clientNo;      // 客户编号
-    QString orderNo;       // 订单编号: the customer's order number
-    QString refNo;         // 对应单号: the creating document's number
-    QString deliveredBy;   // 送货员
-    double amount = 0;     // 单据金额 (negative for returns)
-    QDate date;            // 日期
-    QString materialNo;    // 物料编号 (line items only)
-    QString materialName;  // 物料描述
-    QString unit;          // 单位
-    double quantity = 0;   // 数量
-    double price = 0;      // 单价
-    double lineAmount = 0; // 金额合计
-    QString documentKind;  // 单据类别: "送货单" or "退货单"
-};
+// One receivable item (a row of Cas_应收款信息表) is a ReceivableItem
+// (warehouse/PartyLedger.h).
 
 // An item as the open-item queries list it.
 struct OpenItem {
@@ -59,6 +42,8 @@ void addPayable(const AppContext& ctx, const PayableItem& item, WriteBatch& batc
 // Inserts one receivable for the logged-in organisation (款项类别 "应收货款");
 // returns its 序号. Runs inside the caller's transaction when there is one.
 qint64 addReceivable(const AppContext& ctx, const ReceivableItem& item);
+// The same row, added to a batch of writes sent together.
+void addReceivable(const AppContext& ctx, const ReceivableItem& item, WriteBatch& batch);
 
 // Removes every receivable a document created (a delivery note modified or
 // deleted); returns how many were removed.

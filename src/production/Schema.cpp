@@ -282,8 +282,88 @@ void registerProductionSchema(SchemaCatalog& c) {
         .text(u"备注"_s, 200)
         .index({u"物料编号"_s});
 
+    // Delivery notes: the goods a customer receives against its orders.
+    c.table(m, u"Pro_生产送货单主表"_s)
+        .number(u"送货单号"_s, 15)
+        .dateTime(u"日期"_s)
+        .text(u"客户编号"_s, 20)
+        .text(u"送货人"_s, 24)
+        .text(u"备注"_s, 200)
+        .text(u"摘要"_s, 200)
+        .text(u"支付方式"_s, 10)
+        .real(u"已收金额"_s)
+        .real(u"金额合计"_s)
+        .text(u"机构编号"_s, 2, true)
+        .flag(u"完成标志"_s)
+        .flag(u"出库标志"_s)
+        .text(u"出库单号"_s, 15)
+        .flag(u"占用标志"_s)
+        .flag(u"回单标志"_s)
+        .text(u"发票情况"_s, 50)
+        .text(u"发货方式"_s, 50)
+        .flag(u"审批标志"_s)
+        .flag(u"通过标志"_s)
+        .text(u"审批人"_s, 24)
+        .text(u"审批意见"_s, 200)
+        .dateTime(u"审批日期"_s)
+        .text(u"创建人"_s, 24)
+        .dateTime(u"创建日期"_s)
+        .index({u"机构编号"_s, u"日期"_s})
+        .index({u"机构编号"_s, u"出库标志"_s});
+
+    c.table(m, u"Pro_生产送货单子表"_s)
+        .id(u"序号"_s)
+        .text(u"送货单号"_s, 15, true)
+        .text(u"生产单号"_s, 20)
+        .text(u"物料编号"_s, 12, true)
+        .real(u"送货数量"_s)
+        .real(u"已送数量"_s)
+        .text(u"单位"_s, 12)
+        .real(u"应收单价"_s)
+        .real(u"应收金额"_s)
+        .real(u"开单单价"_s)
+        .real(u"开单金额"_s)
+        .text(u"备注"_s, 100)
+        .text(u"客户订单号"_s, 30)
+        .text(u"客户图号"_s, 50)
+        .real(u"总重量"_s)
+        .text(u"订单编号"_s, 30)
+        .real(u"重量"_s)
+        .text(u"箱数"_s, 50)
+        .real(u"合计重量"_s)
+        .text(u"装箱单"_s, 50)
+        .index({u"送货单号"_s})
+        .index({u"生产单号"_s});
+
+    // Customer returns: never changed or deleted.
+    c.table(m, u"Sel_退货单主表"_s)
+        .number(u"退货单号"_s, 15)
+        .text(u"机构编号"_s, 2, true)
+        .dateTime(u"日期"_s)
+        .real(u"退货金额"_s)
+        .text(u"客户编号"_s, 20)
+        .text(u"退货原因"_s, 200)
+        .text(u"经手人"_s, 24)
+        .text(u"录入员"_s, 24)
+        .index({u"机构编号"_s, u"日期"_s});
+
+    c.table(m, u"Sel_退货单子表"_s)
+        .id(u"序号"_s)
+        .text(u"退货单号"_s, 15, true)
+        .text(u"物料编号"_s, 12, true)
+        .text(u"单位"_s, 12)
+        .real(u"单价"_s)
+        .real(u"数量"_s)
+        .real(u"金额合计"_s)
+        .text(u"备注"_s, 50)
+        .index({u"退货单号"_s});
+
     c.step(m, 1, [](Migrator& mg) { mg.createDeclaredTables(); });
     c.step(m, 2, [](Migrator& mg) { seedOrderPrintFormat(mg.db()); });
+    c.step(m, 3, [](Migrator& mg) {
+        for (const QString& t : {u"Pro_生产送货单主表"_s, u"Pro_生产送货单子表"_s, u"Sel_退货单主表"_s, u"Sel_退货单子表"_s})
+            mg.createTable(t);
+    });
 }
 
 } // namespace tarvik

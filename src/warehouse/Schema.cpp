@@ -103,8 +103,69 @@ void registerWarehouseSchema(SchemaCatalog& c) {
         .index({u"入库单号"_s})
         .index({u"物料编号"_s});
 
+    // Goods issue notes: stored once, never changed or deleted. Written by
+    // the issue window and by the saves that issue goods themselves
+    // (deliveries, requisitions), always through the issue service.
+    c.table(m, u"Lib_出库单主表"_s)
+        .number(u"出库单号"_s, 15)
+        .dateTime(u"日期"_s)
+        .text(u"对应单号"_s, 20)
+        .text(u"单位编号"_s, 20)
+        .text(u"签收单位"_s, 100)
+        .text(u"类型编号"_s, 10)
+        .text(u"仓管员"_s, 24)
+        .text(u"签收人"_s, 24)
+        .text(u"生产单号"_s, 20)
+        .text(u"机构编号"_s, 2, true)
+        .text(u"备注"_s, 200)
+        .index({u"机构编号"_s, u"日期"_s})
+        .index({u"对应单号"_s});
+
+    c.table(m, u"Lib_出库单子表"_s)
+        .id(u"序号"_s)
+        .text(u"出库单号"_s, 15, true)
+        .text(u"物料编号"_s, 12, true)
+        .text(u"单位"_s, 12)
+        .real(u"数量"_s)
+        .real(u"单价"_s)
+        .real(u"金额合计"_s)
+        .text(u"备注"_s, 100)
+        .text(u"仓库编号"_s, 12)
+        .index({u"出库单号"_s})
+        .index({u"物料编号"_s});
+
+    // Counter-sales notes: read by the "销售出库" issue, which closes them;
+    // no window enters them.
+    c.table(m, u"Sel_销售单主表"_s)
+        .number(u"销售单号"_s, 15)
+        .text(u"机构编号"_s, 2, true)
+        .dateTime(u"日期"_s)
+        .text(u"客户名称"_s, 100)
+        .text(u"支付方式"_s, 10)
+        .text(u"销售员"_s, 24)
+        .real(u"销售总价"_s)
+        .flag(u"完成标志"_s)
+        .index({u"机构编号"_s, u"完成标志"_s});
+
+    c.table(m, u"Sel_销售单子表"_s)
+        .id(u"序号"_s)
+        .text(u"销售单号"_s, 15, true)
+        .text(u"物料编号"_s, 12, true)
+        .real(u"销售数量"_s)
+        .text(u"销售单位"_s, 12)
+        .real(u"销售单价"_s)
+        .real(u"成本单价"_s)
+        .real(u"销售金额"_s)
+        .real(u"成本金额"_s)
+        .text(u"仓库编号"_s, 12)
+        .index({u"销售单号"_s});
+
     c.step(m, 1, [](Migrator& mg) { mg.createDeclaredTables(); });
     c.step(m, 2, [](Migrator& mg) { seedReceiptPrintFormat(mg.db()); });
+    c.step(m, 3, [](Migrator& mg) {
+        for (const QString& t : {u"Lib_出库单主表"_s, u"Lib_出库单子表"_s, u"Sel_销售单主表"_s, u"Sel_销售单子表"_s})
+            mg.createTable(t);
+    });
 }
 
 } // namespace tarvik

@@ -34,6 +34,8 @@ struct SourceFillLine {
     QString remark;       // the material's bar code
     double ordered = 0;   // shown: what the source asked for
     double done = 0;      // shown: what was already received or issued against it
+    QString order;        // 生产单号 the line belongs to (delivery notes)
+    double billPrice = 0; // 送货单价: what the customer is billed per unit (delivery notes)
 };
 
 // A stock document's header and lines as a source document fills them.
@@ -41,6 +43,8 @@ struct SourceFill {
     QString partyCode, partyName;
     std::optional<QString> payment; // the source's settlement, when it has one
     QString remark;
+    QString signer;                 // 签收人 (issues)
+    QString order;                  // 生产单号 of the whole document (requisition issues)
     QList<SourceFillLine> lines;
 };
 
@@ -49,6 +53,7 @@ struct SourceLine {
     QString material;
     double quantity = 0; // rounded to 3 decimals, signed as stored
     double price = 0;
+    QString order;       // 生产单号 of the line, when it has one (delivery issues)
 };
 
 // A source document locked by a save: what each line and the saved document
@@ -61,6 +66,10 @@ public:
     virtual std::optional<PurchaseReceiptEffect> stockEffect(const SourceLine&) const { return std::nullopt; }
     // Each line's effect on the source, in line order, before the number is drawn.
     virtual void applyLine(PostingRun& run, const SourceLine& line) = 0;
+    // What the lines bill the receiving party, when the source sets the
+    // price (a sales note: each line's quantity × its 销售单价, rounded to 2
+    // decimals, summed); 0 otherwise.
+    virtual double billed() const { return 0; }
     // After the lines: what the source keeps of the saved document; `number`
     // stands for the document's number until the save commits.
     virtual void finish(PostingRun& run, const QString& number, double total) = 0;
@@ -78,7 +87,8 @@ public:
     virtual ResultOf<std::unique_ptr<SourceClaim>> claim(const QString& number, const QList<SourceLine>& lines) = 0;
 };
 
-// Source documents by name ("采购单", "购退单", "送库单", "委外生产单"),
+// Source documents by name ("采购单", "购退单", "送库单", "委外生产单";
+// of issues "销售单", "送货单", "委外领料"),
 // registered by the modules that own them when the program or a test starts.
 using SourceFactory = std::function<std::unique_ptr<SourceDocuments>(const AppContext&)>;
 void registerSourceDocuments(const QString& name, SourceFactory factory);

@@ -332,8 +332,19 @@ StockBalance StockLedger::postIssue(const StockMove& move, bool costByAmount) {
         after.quantity = row->quantity - move.quantity;
         after.value = row->value - (costByAmount ? move.amount : move.price * move.quantity);
         after.averageCost = row->averageCost;
-        db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ? WHERE 序号 = ?"_s,
-                {after.quantity, after.value, row->id});
+        if (m_deferWrites) {
+            auto it = m_pendingRows.find(row->id);
+            if (it == m_pendingRows.end()) {
+                it = m_pendingRows.insert(row->id, {});
+                m_pendingOrder.append(row->id);
+            }
+            it->quantity = after.quantity;
+            it->value = after.value;
+            it->averageCost = after.averageCost;
+        } else {
+            db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ? WHERE 序号 = ?"_s,
+                    {after.quantity, after.value, row->id});
+        }
         Row updated = *row;
         updated.quantity = after.quantity;
         updated.value = after.value;
@@ -438,6 +449,12 @@ void StockLedger::reduceOnOrder(const QString& material, double quantity) {
     row->onOrder = std::max(0.0, row->onOrder - quantity);
     m_ctx.db().exec(u"UPDATE Lib_库存信息表 SET 在途库存 = ? WHERE 序号 = ?"_s, {row->onOrder, row->id});
     remember(material, *row);
+}
+
+StockBalance StockLedger::lockedBalance(const QString& material, StockLookup lookup, const QString& warehouse) {
+    const std::optional<Row> row = lockRowBy(lookup, material, warehouse);
+    if (!row) return {};
+    return StockBalance{true, row->quantity, row->value, row->averageCost};
 }
 
 StockBalance StockLedger::balance(const QString& material, const QString& warehouse) const {

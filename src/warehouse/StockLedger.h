@@ -66,7 +66,8 @@ public:
                              bool rowInLineWarehouse = false, int averageDecimals = -1);
     // Issue posting: quantity falls by q, value by p × q (or by `amount` when
     // costByAmount); the average cost is left alone. No stock row: none is
-    // created and the journal records a zero balance.
+    // created and the journal records a zero balance. Deferred like receipts
+    // (deferWrites).
     StockBalance postIssue(const StockMove& move, bool costByAmount = false);
     // Stocktaking difference d (signed) with its amount, journal type "盘点单".
     StockBalance postStocktaking(const StockMove& move);
@@ -114,6 +115,13 @@ public:
     void deferWrites() { m_deferWrites = true; }
     void writeStockRows(WriteBatch& batch);
     void writeJournal(const QString& documentNo, WriteBatch& batch);
+
+    // The stock row a posting by `lookup` would change, as locked in this
+    // save and changed by its postings so far (zeros and !rowExists when
+    // there is none). Inside a save, after lockMaterials: the issue checks
+    // compare with this, never with what a window showed.
+    StockBalance lockedBalance(const QString& material, StockLookup lookup = StockLookup::OrganMaterial,
+                               const QString& warehouse = {});
 
     // What a window shows on a line: quantity and average cost of
     // (organisation, material[, warehouse]); zeros when there is no row.
