@@ -157,9 +157,9 @@ QList<const WriteBatch::Numbering*> WriteBatch::lockOrder() const {
 namespace {
 
 // A text value with the marks of numbers in it, as SQL: "?" when it holds
-// none, the number's sub-select when it is a mark, else the pieces around
+// none, the number's expression when it is a mark, else the pieces around
 // the marks joined to them.
-QString markedValue(const QString& text, const QStringList& marks, QVariantList& values) {
+QString markedValue(const QString& text, const QStringList& marks, const QStringList& numbers, QVariantList& values) {
     QString sql;
     qsizetype from = 0;
     while (true) {
@@ -177,7 +177,7 @@ QString markedValue(const QString& text, const QStringList& marks, QVariantList&
             sql += (sql.isEmpty() ? u""_s : u" || "_s) + u"CAST(? AS TEXT)"_s;
             values.append(text.mid(from, at - from));
         }
-        sql += (sql.isEmpty() ? u""_s : u" || "_s) + u"(SELECT no FROM note_no"_s + QString::number(which) + u")"_s;
+        sql += (sql.isEmpty() ? u""_s : u" || "_s) + numbers.at(which);
         from = at + marks.at(which).size();
     }
     if (sql.isEmpty()) {
@@ -193,34 +193,38 @@ QString markedValue(const QString& text, const QStringList& marks, QVariantList&
 
 } // namespace
 
-std::optional<Database::Statement> WriteBatch::numberedStatement() const {
-    // WITH note_no0 AS (a number), …, w0 AS (write), … SELECT the numbers;
-    // a value holding a mark becomes the number, or text around it.
-    Database::Statement st;
+QList<Database::Statement> WriteBatch::numberedStatements() const {
+    // Each number is drawn into a setting of the transaction; the writes
+    // read it where a value holds its mark, so that every write keeps a text
+    // of its own shape (prepared once per connection) and the server plans
+    // small statements. A number that cannot be drawn stays unset: the
+    // writes then carry NULL and the header's NOT NULL number refuses them.
+    QList<Database::Statement> out;
     QStringList marks, answer;
     for (int i = 0; i < m_numberings.size(); ++i) {
         const Numbering& n = m_numberings.at(i);
-        st.sql += (i == 0 ? u"WITH note_no"_s : u", note_no"_s) + QString::number(i) + u" AS ("_s +
-                  nextNoteNoSql(n.kind) + u")"_s;
-        st.values += nextNoteSqlValues(n.kind, n.organ, n.day);
+        const QString setting = u"tarvik.note_no"_s + QString::number(i);
+        out.append({u"SELECT set_config('"_s + setting + u"', n.no, true) FROM ("_s + nextNoteNoSql(n.kind) +
+                        u") AS n WHERE n.no IS NOT NULL"_s,
+                    nextNoteSqlValues(n.kind, n.organ, n.day)});
         marks << n.mark;
-        answer << u"(SELECT no FROM note_no"_s + QString::number(i) + u")"_s;
+        answer << u"NULLIF(current_setting('"_s + setting + u"', true), '')"_s;
     }
     for (qsizetype w = m_numberedFrom; w < m_writes.size(); ++w) {
         const Write& write = m_writes.at(w);
-        const QString sql = replacePlaceholders(write.sql, [&](int i) {
+        Database::Statement st;
+        st.sql = replacePlaceholders(write.sql, [&](int i) {
             const QVariant& v = write.values.at(i);
             if (v.metaType().id() != QMetaType::QString) {
                 st.values.append(v);
                 return u"?"_s;
             }
-            return markedValue(v.toString(), marks, st.values);
+            return markedValue(v.toString(), marks, answer, st.values);
         });
-        st.sql += u", w"_s + QString::number(w - m_numberedFrom) + u" AS ("_s + sql + u")"_s;
+        out.append(st);
     }
-    st.sql += u" SELECT "_s + answer.join(u" || ' ' || "_s);
-    if (st.values.size() > kMaxValues) return std::nullopt;
-    return st;
+    out.append({u"SELECT "_s + answer.join(u" || ' ' || "_s), {}});
+    return out;
 }
 
 ResultOf<QString> WriteBatch::commitNumbered(Transaction& tx) {
@@ -240,12 +244,14 @@ ResultOf<QStringList> WriteBatch::commitNumbers(Transaction& tx) {
         return std::nullopt;
     };
     if (m_db.isPostgres() && m_db.transactionDepth() == 1) {
-        if (const std::optional<Database::Statement> writes = numberedStatement()) {
-            // The writes without a number first, then the locks and the rest.
-            QList<Database::Statement> statements = statementsOf(0, m_numberedFrom);
+        {
+            // The writes without a number first, then the locks, the numbers
+            // and the rest, each write a statement of its own.
+            QList<Database::Statement> statements;
+            for (qsizetype w = 0; w < m_numberedFrom; ++w) statements.append({m_writes.at(w).sql, m_writes.at(w).values});
             for (const Numbering* n : order)
                 statements.append({m_db.dialect().lockKeyStatement(), {noteLockKey(n->kind, n->organ)}});
-            statements.append(*writes);
+            statements.append(numberedStatements());
             try {
                 if (const std::optional<QString> answer = m_db.runAndCommit(statements)) {
                     tx.committedWithWrites();
@@ -282,7 +288,11 @@ ResultOf<QStringList> WriteBatch::commitNumbers(Transaction& tx) {
         }
     QStringList numbers;
     for (const Numbering& n : std::as_const(m_numberings)) numbers << drawn.value(n.mark);
-    run();
+    // One after the other, as on the pipeline: a write may read what an
+    // earlier one wrote.
+    for (const Write& w : std::as_const(m_writes)) Query(m_db, w.sql).bindAll(w.values).exec();
+    m_writes.clear();
+    m_numberedFrom = 0;
     m_numberings.clear();
     tx.commit();
     return numbers;

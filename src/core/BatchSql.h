@@ -43,13 +43,15 @@ public:
     // numbering locks. A save may draw numbers of several kinds (a delivery
     // with its issue note); each kind at most once.
     QString drawNumber(const NoteKind& kind, const QString& organ, const QDate& day);
-    // Draws the numbers, runs the writes and commits `tx`, the save's own
+    // Draws the numbers, runs the writes one after the other (each sees what
+    // the ones before it wrote) and commits `tx`, the save's own
     // transaction; returns the numbers in the order they were asked for. The
     // numbering locks are taken in one fixed order (by kind), whatever that
     // order, so that two saves never wait for each other's numbers. On
     // PostgreSQL, in an outermost transaction, the locks, the numbers, the
     // writes and the commit go to the server at once, so that the locks are
-    // held only while the server writes and commits. Elsewhere the numbers
+    // held only while the server writes and commits; each write keeps a
+    // text of its own, prepared once per connection. Elsewhere the numbers
     // are drawn by nextNoteNo. When a number cannot be drawn (999 used
     // today) the save fails with nextNoteNo's message and nothing is written.
     ResultOf<QStringList> commitNumbers(Transaction& tx);
@@ -69,9 +71,10 @@ private:
     };
     // Writes [from, to) as few statements (PostgreSQL).
     QList<Database::Statement> statementsOf(qsizetype from, qsizetype to) const;
-    // The writes from m_numberedFrom as one statement that draws the numbers
-    // and answers them, separated by spaces, in the order they were asked for.
-    std::optional<Database::Statement> numberedStatement() const;
+    // The statements that draw the numbers, the writes from m_numberedFrom
+    // and, last, the one that answers the numbers, separated by spaces, in
+    // the order they were asked for.
+    QList<Database::Statement> numberedStatements() const;
     // The numberings in the order their locks are taken.
     QList<const Numbering*> lockOrder() const;
     Database& m_db;

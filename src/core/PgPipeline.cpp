@@ -87,7 +87,7 @@ std::optional<PgPipeline::Outcome> PgPipeline::run(const QSqlDatabase& connectio
     // Everything is converted before the first byte is sent.
     constexpr int kMaxParameters = 65535;
     // Kept per connection: a few dozen shapes of save; the rest go unnamed.
-    constexpr size_t kMaxKept = 64;
+    constexpr size_t kMaxKept = 256;
     struct Bound {
         QString text;       // with $n placeholders
         QByteArray name;    // the server-side statement; empty: unnamed

@@ -16,7 +16,7 @@ namespace tarvik {
 // statements) to PostgreSQL in one go over libpq's pipeline mode, underneath the Qt driver's own connection, so that
 // the server goes from one statement to the next without waiting for the
 // workstation. Shapes it sees often are kept prepared on the server (at most
-// 64 per connection; the rest go unnamed), and new shapes are parsed ahead
+// 256 per connection; the rest go unnamed), and new shapes are parsed ahead
 // of every statement, so that parsing never falls inside a lock that one of
 // the statements takes.
 class PgPipeline {

@@ -92,9 +92,10 @@ private slots:
             QCOMPARE(saved.value(), expected);
             QVERIFY(db.exists(u"SELECT 1 FROM Tst_计划单表 WHERE 计划编号 = ?"_s, {expected}));
             QCOMPARE(db.scalar(u"SELECT 操作内容 FROM Sys_操作流水表"_s).toString(), u"计划单"_s + expected + u"已保存"_s);
-            // PostgreSQL: begin, then the lock, the writes and the commit in
-            // one go (the usual way also reads the highest number).
-            if (db.isPostgres()) QCOMPARE(sent, quint64(4));
+            // PostgreSQL: begin, then the lock, the number, the two writes,
+            // the answer and the commit in one go (the usual way also reads
+            // the highest number).
+            if (db.isPostgres()) QCOMPARE(sent, quint64(7));
         } else {
             QVERIFY(!saved.isOk());
             QVERIFY2(saved.message().startsWith(expected), qPrintable(saved.message()));
