@@ -425,10 +425,13 @@ Result AccountService::remove(const QString& number) {
     return removeRow(m_ctx, caption(), u"Bas_帐户信息表"_s, u"账户编号"_s, u"账户名称"_s, number);
 }
 
-std::optional<AccountRecord> lockAccountForPosting(const AppContext& ctx, const QString& number) {
+namespace {
+std::optional<AccountRecord> readAccountForPosting(const AppContext& ctx, const QString& number, bool share) {
     Database& db = ctx.db();
-    Query q(db, u"SELECT 账户类型, 账户余额 FROM Bas_帐户信息表 WHERE 机构编号 = ? AND 账户编号 = ?"_s +
-                    db.dialect().forUpdate());
+    // FOR KEY SHARE keeps the row from being deleted without holding off the
+    // balance updates of other saves.
+    const QString lock = !db.isPostgres() ? QString() : share ? u" FOR KEY SHARE"_s : db.dialect().forUpdate();
+    Query q(db, u"SELECT 账户类型, 账户余额 FROM Bas_帐户信息表 WHERE 机构编号 = ? AND 账户编号 = ?"_s + lock);
     q.bind(ctx.organCode()).bind(number).exec();
     if (!q.next()) return std::nullopt;
     AccountRecord r;
@@ -436,6 +439,25 @@ std::optional<AccountRecord> lockAccountForPosting(const AppContext& ctx, const 
     r.type = q.text(0);
     r.balance = q.num(1);
     return r;
+}
+} // namespace
+
+std::optional<AccountRecord> lockAccountForPosting(const AppContext& ctx, const QString& number) {
+    return readAccountForPosting(ctx, number, false);
+}
+
+std::optional<AccountRecord> shareAccountForPosting(const AppContext& ctx, const QString& number) {
+    return readAccountForPosting(ctx, number, true);
+}
+
+void addToAccountBalance(const AppContext& ctx, const QString& number, double delta, WriteBatch& batch) {
+    batch.add(u"UPDATE Bas_帐户信息表 SET 账户余额 = ROUND(CAST(账户余额 AS NUMERIC) + CAST(? AS NUMERIC), 2) "
+              u"WHERE 机构编号 = ? AND 账户编号 = ?"_s,
+              {delta, ctx.organCode(), number});
+}
+
+QString accountBalanceAfterSql() {
+    return u"(SELECT 账户余额 FROM Bas_帐户信息表 WHERE 机构编号 = ? AND 账户编号 = ?)"_s;
 }
 
 void writeAccountBalance(const AppContext& ctx, const QString& number, double balance, WriteBatch* batch) {

@@ -154,5 +154,14 @@ private:
 // posting, added to the save's batch (written at once without one).
 std::optional<AccountRecord> lockAccountForPosting(const AppContext& ctx, const QString& number);
 void writeAccountBalance(const AppContext& ctx, const QString& number, double balance, WriteBatch* batch);
+// For a posting whose balance the server works out as the save commits: the
+// account as it stands, its row kept from being deleted (not from being
+// posted to) until the transaction ends; then its balance moved by `delta`
+// (a relative update rounded to the fen, which locks the row) in the
+// save's batch, and the expression a later write of the batch reads the
+// balance after it with (its two values: organisation and number).
+std::optional<AccountRecord> shareAccountForPosting(const AppContext& ctx, const QString& number);
+void addToAccountBalance(const AppContext& ctx, const QString& number, double delta, WriteBatch& batch);
+QString accountBalanceAfterSql();
 
 } // namespace tarvik

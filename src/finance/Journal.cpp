@@ -40,24 +40,43 @@ ResultOf<LockedAccount> lockAccount(const AppContext& ctx, const QString& number
     return LockedAccount{number, kind, toFen(row->balance)};
 }
 
+ResultOf<LockedAccount> shareAccount(const AppContext& ctx, const QString& number, AccountKind kind) {
+    const std::optional<AccountRecord> row = shareAccountForPosting(ctx, number);
+    if (!row || accountKindOf(row->type) != kind)
+        return Result::fail(
+            kind == AccountKind::Bank ? u"没有银行帐户对应!"_s : u"没有该帐户, 请选择其他账户!"_s, u"账号"_s);
+    return LockedAccount{number, kind, toFen(row->balance)};
+}
+
+namespace {
+// The journal row with its balance as `balanceSql` (its values follow the
+// balance's place in the row).
+QString journalInsert(const QString& balanceSql) {
+    return u"INSERT INTO Cas_日记帐表 (机构编号, 账号, 单据编号, 日期, 摘要, 对应账号, 借方金额, 贷方金额, 余额, 类别名称, "
+           u"支付类型, 记帐员) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "_s +
+           balanceSql + u", ?, ?, ?)"_s;
+}
+QVariantList journalValues(const AppContext& ctx, const LockedAccount& account, const JournalEntry& e,
+                           const QVariantList& balance) {
+    return QVariantList{ctx.organCode(),        account.number,       e.documentNo,
+                        dayStart(e.date),       e.text.left(200),     e.counterAccount.left(50),
+                        roundMoney(e.debit),    roundMoney(e.credit)} +
+           balance + QVariantList{journalCategory(account.kind), e.paymentType.left(50), ctx.operatorName()};
+}
+} // namespace
+
+void postJournalAtCommit(const AppContext& ctx, const LockedAccount& account, const JournalEntry& e,
+                         WriteBatch& batch) {
+    addToAccountBalance(ctx, account.number, roundMoney(e.debit) - roundMoney(e.credit), batch);
+    batch.add(journalInsert(accountBalanceAfterSql()),
+              journalValues(ctx, account, e, {ctx.organCode(), account.number}));
+}
+
 double postJournal(const AppContext& ctx, LockedAccount& account, const JournalEntry& e, WriteBatch* batch) {
     account.balanceFen += toFen(e.debit) - toFen(e.credit);
     const double balance = fromFen(account.balanceFen);
-    const QString insert = u"INSERT INTO Cas_日记帐表 (机构编号, 账号, 单据编号, 日期, 摘要, 对应账号, "
-                           u"借方金额, 贷方金额, 余额, 类别名称, "
-                           u"支付类型, 记帐员) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s;
-    const QVariantList row{ctx.organCode(),
-                           account.number,
-                           e.documentNo,
-                           dayStart(e.date),
-                           e.text.left(200),
-                           e.counterAccount.left(50),
-                           roundMoney(e.debit),
-                           roundMoney(e.credit),
-                           balance,
-                           journalCategory(account.kind),
-                           e.paymentType.left(50),
-                           ctx.operatorName()};
+    const QString insert = journalInsert(u"?"_s);
+    const QVariantList row = journalValues(ctx, account, e, {balance});
     if (batch)
         batch->add(insert, row);
     else

@@ -65,6 +65,17 @@ ResultOf<LockedAccount> lockAccount(const AppContext& ctx, const QString& number
 double postJournal(const AppContext& ctx, LockedAccount& account, const JournalEntry& entry,
                    WriteBatch* batch = nullptr);
 
+// The account of a save that posts to it as it commits: checked like
+// lockAccount, but its row is only kept from being deleted, so that saves on
+// one account wait for each other only while their last writes run.
+ResultOf<LockedAccount> shareAccount(const AppContext& ctx, const QString& number, AccountKind kind);
+// Posts one entry to such an account as the batch runs: the balance moves by
+// the entry (a relative update, which takes the row lock), then the journal
+// row records the balance it reads after it. The batch must run its writes
+// one after the other (commitNumbers does).
+void postJournalAtCommit(const AppContext& ctx, const LockedAccount& account, const JournalEntry& entry,
+                         WriteBatch& batch);
+
 // Adds " AND column >= ? AND column < ?" for the days from..to (both
 // inclusive; an invalid end leaves that side open) to a statement and its
 // values. `column` is fixed text of the program.

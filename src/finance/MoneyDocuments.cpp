@@ -213,9 +213,10 @@ ResultOf<QString> MoneyDocumentService::save(const MoneyDocument& in) {
     save.numbers = {documentKind(s.prefix)};
     save.day = date;
     save.post = [&](PostingRun& run) -> Result {
-        // The items first (in 序号 order), the account row last: saves on one
-        // account take turns only for the journal row and the balance, which
-        // reach the server with the commit.
+        // The items first (in 序号 order); the account is only checked here
+        // and kept from being deleted: its balance moves with the save's
+        // last writes, so that saves on one account take turns only while
+        // the server writes them and commits.
         QList<Settlement> settlements;
         for (const MoneyLine& l : lines)
             settlements.append({l.itemId, l.documentNo, roundMoney(l.amount)});
@@ -228,7 +229,7 @@ ResultOf<QString> MoneyDocumentService::save(const MoneyDocument& in) {
             closeReceivables(run.ctx());
         else
             closePayables(run.ctx());
-        ResultOf<LockedAccount> locked = lockAccount(run.ctx(), in.account, in.kind);
+        ResultOf<LockedAccount> locked = shareAccount(run.ctx(), in.account, in.kind);
         if (!locked) return locked.status();
         account = locked.value();
         return Result::ok();
@@ -276,7 +277,7 @@ ResultOf<QString> MoneyDocumentService::save(const MoneyDocument& in) {
         e.counterAccount = in.partyAccount;
         (receipt ? e.debit : e.credit) = amount;
         e.paymentType = in.category;
-        postJournal(run.ctx(), account, e, &batch);
+        postJournalAtCommit(run.ctx(), account, e, batch);
     };
     save.logLine = [&](PostingRun& run) { return s.logText + run.number(); };
     const ResultOf<QStringList> numbers = PostingRunner(m_ctx).save(save);
