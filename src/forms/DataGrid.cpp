@@ -2,6 +2,7 @@
 
 #include "core/Prompts.h"
 
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QStyle>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +45,26 @@ protected:
         return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
     }
 };
+
+// Numbers are edited with the decimals their column's format shows (six
+// for a column without a format), so that 2.0004 or a unit price of 2.345
+// is typed as it is rather than cut to the editor's default two.
+class NumberDelegate : public QStyledItemDelegate {
+public:
+    NumberDelegate(const RowModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor)) {
+            const QString format = m_model->columns().value(index.column()).format;
+            const qsizetype dot = format.indexOf(u'.');
+            spin->setDecimals(dot >= 0 ? int(format.size() - dot - 1) : format.isEmpty() ? 6 : 0);
+        }
+        return editor;
+    }
+
+private:
+    const RowModel* m_model;
+};
 } // namespace
 
 DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
@@ -52,6 +74,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     m_view = new GridView(this);
     m_view->setObjectName(u"DBGridEh1"_s);
     m_view->setModel(m_proxy);
+    m_view->setItemDelegate(new NumberDelegate(m_model, m_view));
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setAlternatingRowColors(true);
@@ -308,8 +331,9 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && m_enterAcross) {
-            const QModelIndex cur = m_view->currentIndex();
-            if (cur.isValid()) {
+            const auto moveOn = [this] {
+                const QModelIndex cur = m_view->currentIndex();
+                if (!cur.isValid()) return;
                 int next = cur.column();
                 const int n = m_proxy->columnCount();
                 for (int step = 0; step < n; ++step) {
@@ -317,7 +341,11 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
                     if (!m_view->isColumnHidden(next)) break;
                 }
                 m_view->setCurrentIndex(m_proxy->index(cur.row(), next));
-            }
+            };
+            // Enter in a cell editor reaches the view too: the delegate posts
+            // the value and closes its editor first, then the cell moves on.
+            if (static_cast<GridView*>(m_view)->isEditing()) QMetaObject::invokeMethod(this, moveOn, Qt::QueuedConnection);
+            else moveOn();
             return true;
         }
     }

@@ -23,6 +23,13 @@ QList<SheetHeading> standardHeadings(const AppContext& ctx, const QString& title
     return h;
 }
 
+QList<SheetHeading> criteriaHeadings(const QString& title, const QString& column, const QString& text,
+                                     const QDate& from, const QDate& to) {
+    const QString f = u"yyyy-MM-dd"_s;
+    return {{1, 3, title},          {2, 1, column}, {2, 2, u" : "_s},        {2, 3, text},
+            {3, 1, from.toString(f)}, {3, 2, u"--至--"_s}, {3, 3, to.toString(f)}, {4, 1, QString()}};
+}
+
 namespace {
 
 // A cell typed as the grid shows it: a flag reads 是 or 否; the values of a

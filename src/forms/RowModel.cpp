@@ -265,6 +265,12 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
             if (col.isValid()) return QBrush(col);
         }
         return {};
+    case Qt::ForegroundRole:
+        if (m_rowTextColour) {
+            const QColor col = m_rowTextColour(*this, index.row());
+            if (col.isValid()) return QBrush(col);
+        }
+        return {};
     default: return {};
     }
 }

@@ -87,6 +87,8 @@ public:
     // Called after a cell was edited, to recompute calculated columns of the row.
     void setRecalc(std::function<void(RowModel&, int row, const QString& changed)> recalc) { m_recalc = std::move(recalc); }
     void setRowColour(std::function<QColor(const RowModel&, int row)> f) { m_rowColour = std::move(f); }
+    // The text colour of a row (invalid: the grid's own).
+    void setRowTextColour(std::function<QColor(const RowModel&, int row)> f) { m_rowTextColour = std::move(f); }
     void setReadOnly(bool ro);
     bool isReadOnly() const { return m_readOnly; }
 
@@ -109,6 +111,7 @@ private:
     QList<int> m_sourceMap; // column -> index in a source row
     std::function<void(RowModel&, int, const QString&)> m_recalc;
     std::function<QColor(const RowModel&, int)> m_rowColour;
+    std::function<QColor(const RowModel&, int)> m_rowTextColour;
     bool m_readOnly = false;
     bool m_loaded = false;
 };

@@ -3,7 +3,9 @@
 #include "core/BatchSql.h"
 #include "core/Database.h"
 #include "core/Rounding.h"
+#include "production/Deliveries.h"
 #include "production/OrderStates.h"
+#include "production/OutsourcedIssueSource.h"
 #include "production/ProductionOrders.h"
 #include "warehouse/PostingSave.h"
 #include "warehouse/SourceDocuments.h"
@@ -148,6 +150,8 @@ private:
 void registerProductionModule() {
     registerSourceDocuments(u"委外生产单"_s,
                             [](const AppContext& ctx) { return std::make_unique<OutsourcedOrderSource>(ctx); });
+    registerOutsourcedIssueSource();
+    registerDeliverySource();
 }
 
 } // namespace tarvik

@@ -55,6 +55,23 @@ void seedOrderPrintFormat(Database& db) {
     seedPrintFormat(db, u"生产单"_s, master);
 }
 
+// The print format of a customer return: the header with its customer, and
+// the lines with their material; the printing code adds the WHERE on the number.
+void seedReturnPrintFormat(Database& db) {
+    const QString master =
+        u"SELECT Sel_退货单主表.退货单号, Sel_退货单主表.日期, Sel_退货单主表.退货金额, Sel_退货单主表.客户编号, "
+        u"Bas_客户信息表.客户名称, Bas_客户信息表.联系人, Bas_客户信息表.联系电话, Sel_退货单主表.退货原因, "
+        u"Sel_退货单主表.经手人, Sel_退货单主表.录入员 FROM Sel_退货单主表 "
+        u"LEFT JOIN Bas_客户信息表 ON (Bas_客户信息表.客户编号 = Sel_退货单主表.客户编号 "
+        u"AND Bas_客户信息表.机构编号 = Sel_退货单主表.机构编号)"_s;
+    const QString detail =
+        u"SELECT Sel_退货单子表.序号, Sel_退货单子表.物料编号, Bas_物料信息表.物料描述, Bas_物料信息表.规格, "
+        u"Sel_退货单子表.单位, Sel_退货单子表.数量, Sel_退货单子表.单价, Sel_退货单子表.金额合计, "
+        u"Sel_退货单子表.备注 FROM Sel_退货单子表 "
+        u"LEFT JOIN Bas_物料信息表 ON (Bas_物料信息表.物料编号 = Sel_退货单子表.物料编号)"_s;
+    seedPrintFormat(db, u"退货单"_s, master, detail);
+}
+
 } // namespace
 
 // Tables of the production module and their upgrade steps.
@@ -364,6 +381,7 @@ void registerProductionSchema(SchemaCatalog& c) {
         for (const QString& t : {u"Pro_生产送货单主表"_s, u"Pro_生产送货单子表"_s, u"Sel_退货单主表"_s, u"Sel_退货单子表"_s})
             mg.createTable(t);
     });
+    c.step(m, 4, [](Migrator& mg) { seedReturnPrintFormat(mg.db()); });
 }
 
 } // namespace tarvik

@@ -12,6 +12,7 @@
 #include "warehouse/PartyLedger.h"
 #include "warehouse/PostingSave.h"
 #include "warehouse/StockLedger.h"
+#include "warehouse/StockNotes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,21 +48,10 @@ QStringList GoodsReceiptService::paymentModes() { return {kOnCredit, kAtOnce}; }
 QString GoodsReceiptService::savedMessage() { return u"新建的入库单信息保存成功!"_s; }
 QString GoodsReceiptService::usageHint() { return u"选择入库类型，双击对应单号选择框拉出对应的单据。"_s; }
 
-QList<QPair<QString, QString>> GoodsReceiptService::receiptTypes() const {
-    Query q(m_ctx.db(), u"SELECT 类型编号, 类型名称 FROM Bas_移动类型表 WHERE 类型编号 LIKE '1%' ORDER BY 类型编号"_s);
-    q.exec();
-    QList<QPair<QString, QString>> out;
-    while (q.next()) out.append({q.text(0), q.text(1)});
-    return out;
-}
+QList<QPair<QString, QString>> GoodsReceiptService::receiptTypes() const { return movementTypes(m_ctx.db(), u"1"_s); }
 
 QString GoodsReceiptService::typeName(const QString& code) const {
-    if (m_typeNames.isEmpty())
-        for (const auto& [c, name] : receiptTypes()) m_typeNames.insert(c, name);
-    if (const auto it = m_typeNames.constFind(code); it != m_typeNames.constEnd()) return *it;
-    return m_ctx.db()
-        .scalar(u"SELECT 类型名称 FROM Bas_移动类型表 WHERE 类型编号 = ? AND 类型编号 LIKE '1%'"_s, {code})
-        .toString();
+    return movementTypeName(m_ctx.db(), u"1"_s, code, m_typeNames);
 }
 
 QString GoodsReceiptService::previewNumber(const QDate& day) const {
@@ -290,26 +280,10 @@ QStringList GoodsReceiptService::criteriaColumns() {
 }
 
 ReceiptRows GoodsReceiptService::find(const ReceiptFilter& f) const {
-    QString sql = u"SELECT h.入库单号, h.日期, h.交库单位, t.类型名称, h.对应单号, h.备注, h.制单员 FROM Lib_入库单主表 h "
-                  u"LEFT JOIN Bas_移动类型表 t ON t.类型编号 = h.类型编号 WHERE h.机构编号 = ?"_s;
-    QVariantList values{m_ctx.organCode()};
-    if (f.from.isValid()) {
-        sql += u" AND h.日期 >= ?"_s;
-        values << dayStart(f.from);
-    }
-    if (f.to.isValid()) {
-        sql += u" AND h.日期 < ?"_s;
-        values << dayStart(f.to.addDays(1));
-    }
-    if (!f.text.isEmpty() && criteriaColumns().contains(f.column)) {
-        // The column comes from the fixed list; the text is a bound pattern.
-        const QString expr = f.column == u"类型名称"_s ? u"t.类型名称"_s : u"h."_s + f.column;
-        sql += u" AND "_s + expr + u" LIKE ?"_s + likeEscapeClause();
-        values << containsPattern(f.text);
-    }
-    Query q(m_ctx.db(), sql + u" ORDER BY h.入库单号"_s);
-    q.bindAll(values).exec();
-    return dataSetFromQuery({}, q);
+    static const StockNoteQuery query{u"Lib_入库单主表"_s, u"入库单号"_s,
+                                      u"h.入库单号, h.日期, h.交库单位, t.类型名称, h.对应单号, h.备注, h.制单员"_s,
+                                      criteriaColumns()};
+    return findStockNotes(m_ctx, query, f.column, f.text, f.from, f.to);
 }
 
 ResultOf<RenderedReport> GoodsReceiptService::print(const QString& function, const QString& number,

@@ -5,13 +5,56 @@ using namespace Qt::StringLiterals;
 namespace tarvik {
 
 const QList<IssueType>& issueTypeTable() {
-    static const QList<IssueType> table = {}; // TODO(helper): the types
+    static const QList<IssueType> table = {
+        // Requisition plans are not kept yet: until they are, a requisition
+        // issue takes its lines by hand and its 对应单号 as typed.
+        {.name = u"领用出库"_s,
+         .source = u"领料计划"_s,
+         .sourcePicker = u"Pub_ListDrawPlanNoteForm"_s,
+         .noSourceMessage = u"领料计划以后才能在系统中录入, 现在只能手工选择物料进行领用出库!"_s,
+         .linesByHand = true,
+         .byHandWithoutSource = true,
+         .partyButton = IssueParty::Department,
+         .partyDoubleClick = IssueParty::Customer},
+        {.name = u"发货出库"_s,
+         .source = u"送货单"_s,
+         .sourcePicker = u"Pub_ListSendGoodsNoteForm"_s,
+         .noSourceMessage = u"系统中还没有送货单, 不能进行发货出库!"_s,
+         .looksUpCustomer = true},
+        {.name = u"销售出库"_s,
+         .source = u"销售单"_s,
+         .sourcePicker = u"Pub_ListSellNoteForm"_s,
+         .noSourceMessage = u"系统中还没有销售单, 不能进行销售出库!"_s,
+         .looksUpCustomer = true},
+        // Other-issue requests are not kept yet either: lines by hand meanwhile.
+        {.name = u"其他出库"_s,
+         .source = u"其他出库申请"_s,
+         .sourcePicker = u"Pub_ListOtherRequestForm"_s,
+         .noSourceMessage = u"其他出库申请单以后才能在系统中录入, 现在只能手工选择物料进行其他出库!"_s,
+         .linesByHand = true,
+         .byHandWithoutSource = true,
+         .partyButton = IssueParty::Department,
+         .partyDoubleClick = IssueParty::Customer},
+        {.name = u"委外出库"_s,
+         .source = u"委外领料"_s,
+         .sourcePicker = u"Pro_ListProductNoteForm"_s, // the production order list
+         .noSourceMessage = u"系统中还没有委外生产单, 不能进行委外出库!"_s,
+         .linesByHand = true,
+         .partyDoubleClick = IssueParty::Supplier},
+        {.name = u"半成品出库"_s, .linesByHand = true, .partyButton = IssueParty::Department, .closesSource = false},
+        {.name = u"外协出库"_s,
+         .linesByHand = true,
+         .partyButton = IssueParty::Department,
+         .partyDoubleClick = IssueParty::Supplier,
+         .closesSource = false},
+    };
     return table;
 }
 
 const IssueType* issueType(const QString& name) {
+    const QString n = name.trimmed();
     for (const IssueType& t : issueTypeTable())
-        if (t.name == name) return &t;
+        if (t.name == n) return &t;
     return nullptr;
 }
 

@@ -23,13 +23,23 @@ ResultOf<QStringList> PostingRunner::save(const PostingSave& s) {
     WriteBatch batch(db);
     PostingRun run(m_ctx, batch);
 
-    // The first round trip: the transaction, the right and, when no source
-    // document goes first, every stock row of the save (one statement, in
-    // material order), then the save's reads.
+    // The first round trip: the transaction, the right, the source
+    // documents when each can be locked by one statement, then (when no
+    // source is left for later) every stock row of the save (one statement,
+    // in material order), then the save's reads. Sources go before the
+    // stock rows, as in every other save.
     QList<Database::Statement> opening{*right};
+    QList<Database::Statement> claiming;
+    if (db.isPostgres())
+        for (const SourceRef& ref : s.sources)
+            if (std::optional<Database::Statement> st = ref.documents->claimStatement(ref.number, ref.lines))
+                claiming << *st;
+    const bool sourcesOpening = !s.sources.isEmpty() && claiming.size() == s.sources.size();
+    if (sourcesOpening) opening << claiming;
     std::optional<Database::Statement> locking;
-    if (s.sources.isEmpty() && !s.materials.isEmpty())
+    if ((s.sources.isEmpty() || sourcesOpening) && !s.materials.isEmpty())
         locking = run.m_ledger.lockingStatement(s.materials, s.readMasters);
+    const qsizetype lockingAt = opening.size();
     if (locking) opening << *locking;
     opening << s.reads;
     const QList<QList<QVariantList>> answers = db.beginWith(opening);
@@ -37,16 +47,17 @@ ResultOf<QStringList> PostingRunner::save(const PostingSave& s) {
     Transaction tx(db, Transaction::begun);
     if (answers.at(0).isEmpty()) return Result::fail(noRightMessage());
 
-    // Sources first: a save that reads a source and posts stock takes the
-    // source before the stock rows, as every other save does.
-    for (const SourceRef& ref : s.sources) {
-        ResultOf<std::unique_ptr<SourceClaim>> claim = ref.documents->claim(ref.number, ref.lines);
+    for (qsizetype i = 0; i < s.sources.size(); ++i) {
+        const SourceRef& ref = s.sources.at(i);
+        ResultOf<std::unique_ptr<SourceClaim>> claim =
+            sourcesOpening ? ref.documents->claimFrom(ref.number, ref.lines, answers.at(1 + i))
+                           : ref.documents->claim(ref.number, ref.lines);
         if (!claim) return claim.status();
         run.m_claims.push_back(std::move(claim.value()));
     }
 
     if (locking)
-        run.m_home = run.m_ledger.takeLocked(s.materials, s.readMasters, answers.at(1));
+        run.m_home = run.m_ledger.takeLocked(s.materials, s.readMasters, answers.at(lockingAt));
     else if (s.readMasters)
         run.m_home = run.m_ledger.lockMaterialsOfMaster(s.materials);
     else if (!s.materials.isEmpty())

@@ -19,6 +19,17 @@ void seedReceiptPrintFormat(Database& db) {
     seedPrintFormat(db, u"入库单"_s, master);
 }
 
+// The print format of a goods issue: the header with its type name; the
+// printing code restricts it by the issue number and adds the lines itself.
+void seedIssuePrintFormat(Database& db) {
+    const QString master =
+        u"SELECT Lib_出库单主表.出库单号, Lib_出库单主表.日期, Lib_出库单主表.对应单号, Lib_出库单主表.单位编号, "
+        u"Lib_出库单主表.签收单位, Lib_出库单主表.类型编号, Bas_移动类型表.类型名称, Lib_出库单主表.仓管员, "
+        u"Lib_出库单主表.签收人, Lib_出库单主表.生产单号, Lib_出库单主表.备注 FROM Lib_出库单主表 "
+        u"LEFT JOIN Bas_移动类型表 ON (Bas_移动类型表.类型编号 = Lib_出库单主表.类型编号)"_s;
+    seedPrintFormat(db, u"出库单"_s, master);
+}
+
 } // namespace
 
 // Tables of the warehouse module and their upgrade steps.
@@ -166,6 +177,7 @@ void registerWarehouseSchema(SchemaCatalog& c) {
         for (const QString& t : {u"Lib_出库单主表"_s, u"Lib_出库单子表"_s, u"Sel_销售单主表"_s, u"Sel_销售单子表"_s})
             mg.createTable(t);
     });
+    c.step(m, 4, [](Migrator& mg) { seedIssuePrintFormat(mg.db()); });
 }
 
 } // namespace tarvik

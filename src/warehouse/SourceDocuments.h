@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Database.h"
 #include "core/Result.h"
 #include "core/Session.h"
 #include "core/report/DataSet.h"
@@ -85,6 +86,18 @@ public:
     // At save, inside its transaction and before any write: locks the
     // document, checks that it takes these lines, and says what they do to it.
     virtual ResultOf<std::unique_ptr<SourceClaim>> claim(const QString& number, const QList<SourceLine>& lines) = 0;
+    // PostgreSQL: the one statement that locks and reads what claim() needs,
+    // for a save that sends it with its BEGIN ahead of the stock rows (the
+    // lock order kept); claimFrom then claims from the rows it answered
+    // (values as text). std::nullopt: the save calls claim().
+    virtual std::optional<Database::Statement> claimStatement(const QString& /*number*/,
+                                                              const QList<SourceLine>& /*lines*/) const {
+        return std::nullopt;
+    }
+    virtual ResultOf<std::unique_ptr<SourceClaim>> claimFrom(const QString& number, const QList<SourceLine>& lines,
+                                                             const QList<QVariantList>& /*rows*/) {
+        return claim(number, lines);
+    }
 };
 
 // Source documents by name ("采购单", "购退单", "送库单", "委外生产单";

@@ -12,6 +12,7 @@
 #include "forms/PickerWindow.h"
 #include "forms/WindowRegistry.h"
 #include "support/GridInput.h"
+#include "support/Shots.h"
 #include "support/TestMain.h"
 #include "support/WindowTestHost.h"
 
@@ -116,6 +117,7 @@ private slots:
         DataGrid* grid = w->result();
         QCOMPARE(grid->model()->rowCount(), 3);
         QCOMPARE(grid->footerText(u"单据金额"_s), u"300.00"_s);
+        saveShot(w, u"应收款提醒"_s);
 
         QSpinBox* ageing = w->ageingBox();
         ageing->setFocus();

@@ -13,6 +13,7 @@
 #include "forms/WindowRegistry.h"
 #include "support/GridInput.h"
 #include "support/PdfText.h"
+#include "support/Shots.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -126,13 +127,6 @@ QString printed(TestDb& t, const ResultOf<RenderedReport>& report, const QString
     return pdfText(path);
 }
 
-void shoot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("TARVIK_SHOTS");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    w->grab().save(dir + u"/"_s + name + u".png"_s);
-}
-
 // A bookkeeper of the organisation with every right on the money windows.
 void actAsNewBookkeeper(TestDb& t) {
     t.addUser(u"180021"_s, u"周会计"_s,
@@ -199,7 +193,7 @@ private slots:
 
         typeIntoCell(w->detail(), 1, u"收款金额"_s, u"30"_s);
         QCOMPARE(w->detail()->footerText(u"收款金额"_s), u"150.00"_s);
-        shoot(w, u"收款单录入"_s);
+        saveShot(w, u"收款单录入"_s);
         // Printing before the save is refused; nothing opens.
         QVERIFY(!previewShown(w));
         QCOMPARE(t.prompts().last(), u"请先保存本单再按打印！"_s);
@@ -243,7 +237,7 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(grid->model()->value(1, u"余额"_s).toDouble(), 950.00);
         QCOMPARE(grid->footerText(u"借方金额"_s), u"150.00"_s);
-        shoot(journal, u"现金日记帐"_s);
+        saveShot(journal, u"现金日记帐"_s);
         QVERIFY(previewShown(journal));
         const QString page = printed(
             t,

@@ -1,14 +1,17 @@
 #include "core/FunctionCatalog.h"
 #include "finance/ui/MoneyWindows.h"
 #include "forms/DocumentWindow.h"
+#include "forms/LookupEdit.h"
 #include "forms/MasterDataWindow.h"
 #include "forms/PickerWindow.h"
 #include "forms/WindowRegistry.h"
+#include "production/ui/DeliveryWindows.h"
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
 #include "support/GridInput.h"
 #include "support/TestMain.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -57,6 +60,9 @@ void seed(Database& db) {
     db.exec(u"INSERT INTO Bas_部门信息表 (部门编号, 部门名称, 机构编号) VALUES ('D1', '制袋车间', '18')"_s);
     db.exec(u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 单位, 库存单位, 仓库编号, 机构编号) "
             u"VALUES ('M1', 'BOPP印刷膜', '0.03*520', '公斤', '公斤', '1801', '18')"_s);
+    // In stock, to be delivered without an order.
+    db.exec(u"INSERT INTO Lib_库存信息表 (机构编号, 仓库编号, 物料编号, 实有库存, 库存成本, 平均成本, 在途库存) "
+            u"VALUES ('18', '1801', 'M1', 10, 100, 10, 0)"_s);
     // An open receivable and payable for the lines of a receipt and a payment.
     db.exec(u"INSERT INTO Cas_应收款信息表 (机构编号, 客户编号, 对应单号, 单据金额, 已收金额, 单据类别, 完成标志) "
             u"VALUES ('18', 'C1', '18SG20261213001', 10, 0, '送货单', 0)"_s);
@@ -175,6 +181,12 @@ class TestWindowKeys : public QObject {
             const bool receipt = money->header()->widget(u"付款人"_s) != nullptr;
             money->header()->setText(receipt ? u"收款金额"_s : u"付款金额"_s, u"10"_s);
             money->header()->setLookup(receipt ? u"付款人"_s : u"收款人"_s, receipt ? u"C1"_s : u"P01"_s, u"单位"_s);
+        }
+        // A delivery note takes its lines for a client; without an order, from the materials.
+        if (auto* delivery = qobject_cast<DeliveryWindow*>(w)) {
+            delivery->clientEdit()->setIdStr(u"C1"_s);
+            delivery->clientEdit()->setText(u"客户"_s);
+            delivery->withoutOrderBox()->setChecked(true);
         }
         auto* choices = qobject_cast<QComboBox*>(firstInput);
         for (int tries = choices ? choices->count() : 1; tries > 0; --tries) {

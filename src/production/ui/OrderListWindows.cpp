@@ -469,8 +469,9 @@ void OrderPicker::list(const QString& condition) {
         m_client = condition;
     }
     const ProductionOrderService::PickFor kind = kindOf(m_tag);
-    // Receipts of outsourced orders choose only among their own.
-    const bool offerAll = kind != ProductionOrderService::PickFor::OutsourcedReceipt;
+    // Receipts and issues of outsourced orders choose only among their own.
+    const bool offerAll = kind != ProductionOrderService::PickFor::OutsourcedReceipt &&
+                          kind != ProductionOrderService::PickFor::OutsourcedIssue;
     if (!offerAll && m_all->isChecked()) {
         const QSignalBlocker quiet(m_all);
         m_all->setChecked(false);

@@ -126,7 +126,7 @@ private:
 // Pro_ListProductNoteForm: the order picker. The caller's tag says whose
 // orders it offers (ProductionOrderService::PickFor); the condition a caller
 // passes is the client of "生产单录入" and "生产送货录入". "全部生产订单"
-// drops the caller's condition (hidden for receipts of outsourced orders).
+// drops the caller's condition (hidden for receipts and issues of outsourced orders).
 class OrderPicker : public PickerWindow {
     Q_OBJECT
 public:

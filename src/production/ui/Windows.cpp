@@ -1,6 +1,8 @@
 #include "forms/WindowRegistry.h"
+#include "production/ui/DeliveryWindows.h"
 #include "production/ui/OrderListWindows.h"
 #include "production/ui/OrderWindows.h"
+#include "production/ui/ReturnWindows.h"
 #include "production/ui/SheetWindows.h"
 
 using namespace Qt::StringLiterals;
@@ -32,6 +34,30 @@ void registerProductionWindows(WindowRegistry& registry) {
     registry.add(u"Pro_FindProductNote2Form"_s,
                  [](AppContext& ctx) -> FunctionWindow* { return new Find(ctx, Find::Mode::Query); });
     registry.add(u"Pro_ListProductNoteForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new OrderPicker(ctx); });
+
+    // Customer returns.
+    registry.add(u"Pro_EnterExitProductForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new ReturnWindow(ctx, ReturnWindow::Mode::Entry); });
+    registry.add(u"Sel_FindExitProductForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new ReturnFindWindow(ctx); });
+    registry.add(u"Sel_ShowExitProductForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new ReturnWindow(ctx, ReturnWindow::Mode::Show); });
+
+    // Delivery notes, the delivery reminder and the finished goods.
+    using Delivery = DeliveryWindow;
+    using Deliveries = DeliveryListWindow;
+    registry.add(u"Pro_EnterSendGoodsForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Delivery(ctx, Delivery::Mode::Entry); });
+    registry.add(u"Pro_EditSendGoodsForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Delivery(ctx, Delivery::Mode::Edit); });
+    registry.add(u"Pro_ShowGoodsForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Delivery(ctx, Delivery::Mode::Show); });
+    registry.add(u"Pro_ListSendGoodsEditFrom"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Deliveries(ctx, Deliveries::Mode::Edit); });
+    registry.add(u"Pro_FindSendGoodsForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Deliveries(ctx, Deliveries::Mode::Find); });
+    registry.add(u"Pro_AlterSendGoodForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new DeliveryReminderWindow(ctx); });
+    registry.add(u"Pro_FindGoodsInfoForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new GoodsInfoWindow(ctx); });
 }
 
 } // namespace tarvik

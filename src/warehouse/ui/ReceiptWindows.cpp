@@ -247,41 +247,23 @@ bool ReceiptWindow::showReceipt(const QString& number) {
 
 // ------------------------------------------------------------------ the query
 
-ReceiptFindWindow::ReceiptFindWindow(AppContext& ctx, QWidget* parent) : QueryWindow(ctx, parent), m_service(ctx) {
-    m_criteria = new CriteriaBar(this, {GoodsReceiptService::criteriaColumns(), 0, ctx.today().addDays(-10), ctx.today()});
-    result()->setColumns({GridColumn::text(u"入库单号"_s, {}, 130), GridColumn::date(u"日期"_s),
-                          GridColumn::text(u"交库单位"_s, {}, 160), GridColumn::text(u"类型名称"_s),
-                          GridColumn::text(u"对应单号"_s, {}, 130), GridColumn::text(u"备注"_s, {}, 160),
-                          GridColumn::text(u"制单员"_s)});
-    connect(result(), &DataGrid::rowActivated, this, [this] { guarded([this] { showSelected(); }); });
-    addStandardButtons({u"查询"_s});
-    addButton(u"查看"_s, [this] { showSelected(); });
-    addStandardButtons({u"导出"_s, u"退出"_s});
-    installEnterNavigation();
-}
-
-void ReceiptFindWindow::runQuery() {
-    const ReceiptRows rows =
-        m_service.find({m_criteria->column(), m_criteria->text(), m_criteria->from(), m_criteria->to()});
-    result()->model()->setRows(rows.rows, rows.columns);
-}
-
-void ReceiptFindWindow::showSelected() {
-    const int row = result()->currentRow();
-    if (row < 0 || result()->model()->rowCount() == 0) {
-        ctx().prompts().message(u"没有可以查看详细信息的记录, 请先输入条件进行查询后再进行查看!"_s);
-        return;
-    }
-    if (!host()) return;
-    auto* w = qobject_cast<ReceiptWindow*>(host()->openWindow(u"Lib_ShowInLibNoteForm"_s, functionName()));
-    if (w) w->showReceipt(result()->model()->value(row, u"入库单号"_s).toString());
-}
+ReceiptFindWindow::ReceiptFindWindow(AppContext& ctx, QWidget* parent)
+    : NoteFindWindow(ctx,
+                     {GoodsReceiptService::criteriaColumns(),
+                      {GridColumn::text(u"入库单号"_s, {}, 130), GridColumn::date(u"日期"_s),
+                       GridColumn::text(u"交库单位"_s, {}, 160), GridColumn::text(u"类型名称"_s),
+                       GridColumn::text(u"对应单号"_s, {}, 130), GridColumn::text(u"备注"_s, {}, 160),
+                       GridColumn::text(u"制单员"_s)},
+                      u"Lib_ShowInLibNoteForm"_s,
+                      [](const AppContext& c, const QString& column, const QString& text, const QDate& from,
+                         const QDate& to) { return GoodsReceiptService(c).find({column, text, from, to}); }},
+                     parent) {}
 
 // ---------------------------------------------------------- source pickers
 
 ServicePicker::ServicePicker(AppContext& ctx, const QString& caption, const QString& searchLabel, Lister lister,
                              const QStringList& knownTags, const QString& emptyMessage, QWidget* parent)
-    : PickerWindow(ctx, parent), m_service(ctx), m_lister(std::move(lister)) {
+    : PickerWindow(ctx, parent), m_lister(std::move(lister)) {
     setWindowTitle(caption);
     m_column->addItem(searchLabel, searchLabel);
     setKnownTags(knownTags);
@@ -289,7 +271,7 @@ ServicePicker::ServicePicker(AppContext& ctx, const QString& caption, const QStr
 }
 
 void ServicePicker::list(const QString& condition) {
-    const ReceiptRows rows = m_lister(m_service, condition.isEmpty() ? m_search->text().trimmed() : condition);
+    const DocumentRows rows = m_lister(ctx(), condition.isEmpty() ? m_search->text().trimmed() : condition);
     // Flags read 是/否; numbers and dates show as such (right-aligned,
     // never cut), by the values listed.
     static const QRegularExpression dateText(u"^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2})?)?"_s);

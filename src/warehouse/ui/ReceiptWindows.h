@@ -3,6 +3,7 @@
 #include "forms/DocumentForm.h"
 #include "forms/PickerWindow.h"
 #include "warehouse/GoodsReceipts.h"
+#include "warehouse/ui/NoteFindWindow.h"
 
 #include <functional>
 
@@ -52,31 +53,23 @@ private:
 };
 
 // The receipt query (入库单查询).
-class ReceiptFindWindow : public QueryWindow {
+class ReceiptFindWindow : public NoteFindWindow {
     Q_OBJECT
 public:
     explicit ReceiptFindWindow(AppContext& ctx, QWidget* parent = nullptr);
-    void showSelected(); // 查看
-
-protected:
-    void runQuery() override;
-
-private:
-    GoodsReceiptService m_service;
-    CriteriaBar* m_criteria;
 };
 
-// A picker over rows a service lists for a search text (source documents).
+// A picker over rows a service lists for a search text (the source
+// documents of receipts and issues).
 class ServicePicker : public PickerWindow {
     Q_OBJECT
 public:
-    using Lister = std::function<ReceiptRows(GoodsReceiptService&, const QString& text)>;
+    using Lister = std::function<DocumentRows(const AppContext&, const QString& text)>;
     ServicePicker(AppContext& ctx, const QString& caption, const QString& searchLabel, Lister lister,
                   const QStringList& knownTags, const QString& emptyMessage, QWidget* parent = nullptr);
     void list(const QString& condition = {}) override;
 
 private:
-    GoodsReceiptService m_service;
     Lister m_lister;
 };
 

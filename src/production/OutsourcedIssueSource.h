@@ -1,0 +1,13 @@
+#pragma once
+
+namespace tarvik {
+
+// Approved outsourced production orders as the source documents of
+// "委外出库" issues ("委外领料"): the materials the outside processor draws.
+//
+// An issue taken from an order locks it, raises 已领数量 of each material
+// row it issues, and sets the order's 领料标志 and 领料状态 ('全部' when
+// every material row is drawn to within 0.001 of its need, else '部分').
+void registerOutsourcedIssueSource();
+
+} // namespace tarvik
