@@ -20,7 +20,7 @@ run() {
   echo
 }
 
-for b in bench_receipts bench_writers bench_startup bench_bom bench_money bench_orders; do
+for b in bench_receipts bench_writers bench_startup bench_bom bench_money bench_orders bench_deliveries; do
   if [ ! -x "$BIN/$b" ]; then
     echo "$b is not built in $BIN"
     exit 1
@@ -31,12 +31,14 @@ run "$BIN/bench_receipts" --backend sqlite
 run "$BIN/bench_bom" --backend sqlite
 run "$BIN/bench_money" --backend sqlite
 run "$BIN/bench_orders" --backend sqlite
+run "$BIN/bench_deliveries" --backend sqlite
 if [ -n "${TARVIK_PG_PORT:-}" ]; then
   run "$BIN/bench_receipts" --backend postgresql
   run "$BIN/bench_bom" --backend postgresql
   run "$BIN/bench_writers" --backend postgresql
   run "$BIN/bench_money" --backend postgresql
   run "$BIN/bench_orders" --backend postgresql
+  run "$BIN/bench_deliveries" --backend postgresql
   run "$BIN/bench_money" --writers
 else
   echo "== PostgreSQL skipped (TARVIK_PG_PORT unset)"

@@ -41,7 +41,7 @@ const QList<PlantAccount>& plantAccounts() {
 
 // An item of either ledger as the plan follows it.
 struct Item {
-    qint64 id = 0; // 序号 (receivables: known to the service writer only)
+    qint64 id = 0; // 序号
     QString partyNo, documentNo, refNo, kind, orderNo;
     QDate day;
     double amount = 0;
@@ -108,17 +108,6 @@ public:
         const Result r = AccountService(m_ctx).create({a.number, a.name, a.bank, a.type, a.opening, a.isDefault});
         if (!r) throw DbError(u"生成数据“帐户”被拒绝："_s + r.message());
     }
-    void receivable(Item& it) {
-        ReceivableItem r;
-        r.clientNo = it.partyNo;
-        r.orderNo = it.orderNo;
-        r.refNo = it.documentNo;
-        r.deliveredBy = it.deliveredBy;
-        r.amount = it.amount;
-        r.date = it.day;
-        r.documentKind = it.kind;
-        it.id = addReceivable(m_ctx, r);
-    }
     void money(const Money& m, QList<Item>& receivables, QList<Item>& payables) {
         set(m.day, m.at);
         MoneyDocumentService service(m_ctx, m.receipt ? MoneySide::Receipt : MoneySide::Payment);
@@ -142,8 +131,8 @@ private:
 };
 
 // The same rows, kept in memory and written with multi-row statements: the
-// journal in posting order, the receivables in the order they were raised,
-// the payables' settled amounts and the account balances at the end.
+// journal in posting order, the items' settled amounts and the account
+// balances at the end.
 class BulkMoney {
 public:
     explicit BulkMoney(Database& db) : m_db(db), m_tx(db) {}
@@ -159,7 +148,6 @@ public:
         m_balances.insert(a.number, toFen(a.opening));
         m_accounts.append(a);
     }
-    void receivable(Item&) {}
     void money(const Money& m, QList<Item>& receivables, QList<Item>& payables) {
         const MoneyDocument d = documentOf(m, m.receipt ? receivables : payables);
         const QDateTime day = dayStart(d.date);
@@ -191,29 +179,8 @@ public:
 
     void finish(const QList<Item>& receivables, const QList<Item>& payables, const QHash<QString, qint64>&) {
         flush();
-        QList<QVariantList> rows;
-        for (const Item& it : receivables)
-            rows.append({kOrgan, it.partyNo, it.orderNo, it.documentNo, it.deliveredBy, it.amount, it.settled,
-                         dayStart(it.day), QString(), QString(), QString(), 0.0, 0.0, 0.0, it.kind, u"应收货款"_s,
-                         it.complete ? 1 : 0});
-        insertRows(m_db,
-                   u"INSERT INTO Cas_应收款信息表 (机构编号, 客户编号, 订单编号, 对应单号, 送货员, 单据金额, 已收金额, 日期, "
-                   u"物料编号, 物料描述, 单位, 数量, 单价, 金额合计, 单据类别, 款项类别, 完成标志) VALUES "_s,
-                   u"(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s, rows);
-        // The payables' settled amounts, many rows a statement.
-        QList<QVariantList> changed;
-        for (const Item& it : payables)
-            if (it.settled != 0 || it.complete) changed.append({it.id, it.settled, it.complete ? 1 : 0});
-        constexpr int kChunk = 256;
-        for (qsizetype from = 0; from < changed.size(); from += kChunk) {
-            const qsizetype n = std::min<qsizetype>(kChunk, changed.size() - from);
-            QStringList groups(n, u"(CAST(? AS BIGINT), CAST(? AS DOUBLE PRECISION), CAST(? AS INTEGER))"_s);
-            QVariantList values;
-            for (qsizetype i = 0; i < n; ++i) values += changed.at(from + i);
-            m_db.exec(u"UPDATE Cas_应付款信息表 SET 已付金额 = v.column2, 完成标志 = v.column3 FROM (VALUES "_s +
-                          groups.join(u", "_s) + u") AS v WHERE Cas_应付款信息表.序号 = v.column1"_s,
-                      values);
-        }
+        settleItems(u"Cas_应收款信息表"_s, u"已收金额"_s, receivables);
+        settleItems(u"Cas_应付款信息表"_s, u"已付金额"_s, payables);
         QList<QVariantList> accounts;
         for (const PlantAccount& a : m_accounts)
             accounts.append({a.number, a.name, a.bank, a.type, fromFen(m_balances.value(a.number)), a.isDefault ? 1 : 0,
@@ -225,6 +192,17 @@ public:
     }
 
 private:
+    // The items' settled amounts, many rows a statement; table and column
+    // are the fixed names passed above.
+    void settleItems(const QString& table, const QString& settledColumn, const QList<Item>& items) {
+        QList<QVariantList> changed;
+        for (const Item& it : items)
+            if (it.settled != 0 || it.complete) changed.append({it.id, it.settled, it.complete ? 1 : 0});
+        updateRows(m_db, u"UPDATE "_s + table + u" SET "_s + settledColumn + u" = v.column2, 完成标志 = v.column3 FROM (VALUES "_s,
+                   u"(CAST(? AS BIGINT), CAST(? AS DOUBLE PRECISION), CAST(? AS INTEGER))"_s,
+                   u") AS v WHERE "_s + table + u".序号 = v.column1"_s, changed);
+    }
+
     void flush() {
         insertRows(m_db,
                    u"INSERT INTO Cas_收款单主表 (收款单号, 日期, 收款金额, 款项摘要, 账号, 单位编号, 付款人, 付款人账号, "
@@ -263,7 +241,7 @@ private:
 class MoneyPlanner {
 public:
     MoneyPlanner(Database& db, const PlantScale& scale, const MasterPlan& master, quint64 seed)
-        : m_scale(scale), m_master(master), m_rng(seed ^ 0x6d6f6e6579ULL),
+        : m_master(master), m_rng(seed ^ 0x6d6f6e6579ULL),
           m_short(scale.firstDay().daysTo(scale.lastDay) < 90) {
         for (int i = 0; i < master.clients.size(); ++i) m_clients.insert(master.clients[i].number, i);
         for (int i = 0; i < master.providers.size(); ++i) m_providers.insert(master.providers[i].number, i);
@@ -282,41 +260,39 @@ public:
             payables.append(it);
             if (m_providers.contains(it.partyNo)) schedule(false, int(payables.size()) - 1, 15, 60);
         }
+        // The customers' items of the deliveries, sales issues and returns:
+        // a return is paid with the customer's latest delivery due after it.
+        Query r(db, u"SELECT 序号, 客户编号, 对应单号, 订单编号, 日期, 单据金额, 单据类别, 送货员 FROM Cas_应收款信息表 "
+                    u"WHERE 机构编号 = ? ORDER BY 序号"_s);
+        r.bind(kOrgan).exec();
+        QHash<QString, QDate> lastDue;
+        while (r.next()) {
+            Item it;
+            it.id = r.integer(0);
+            it.partyNo = r.text(1);
+            it.documentNo = r.text(2);
+            it.refNo = r.text(3);
+            it.orderNo = it.refNo;
+            it.day = r.dateTime(u"日期"_s).date();
+            it.amount = r.num(5);
+            it.kind = r.text(6);
+            it.deliveredBy = r.text(7);
+            receivables.append(it);
+            if (!m_clients.contains(it.partyNo)) continue;
+            const int index = int(receivables.size()) - 1;
+            if (it.amount >= 0) {
+                if (const QDate due = schedule(true, index, 20, 70); due.isValid()) lastDue[it.partyNo] = due;
+            } else if (const QDate due = lastDue.value(it.partyNo); due.isValid() && due >= it.day) {
+                m_due[due].append({true, index, 1});
+            }
+        }
     }
 
     QList<Item> receivables, payables;
 
-    // The day's new delivery items (with a return now and then), then the
-    // receipts and payments due, one per party, parties in number order.
+    // The receipts and payments due on a day, one per party, parties in
+    // number order.
     template <class Writer> void day(const QDate& d, Writer& w, GeneratedMoney& out) {
-        const int deliveries = std::max(1, m_scale.ordersPerDay / 2) * (d.dayOfWeek() == 7 ? 1 : 3) / 3;
-        for (int i = 0; i < deliveries && !m_master.clients.isEmpty(); ++i) {
-            const PartnerRecord& client = m_rng.pick(m_master.clients);
-            Item it;
-            it.partyNo = client.number;
-            it.documentNo = noteNumber(u"SG"_s, d, 501 + i);
-            it.orderNo = u"KD%1-%2"_s.arg(d.toString(u"yyMMdd"_s)).arg(i + 1, 3, 10, QLatin1Char('0'));
-            it.refNo = it.orderNo;
-            it.kind = u"送货单"_s;
-            it.day = d;
-            it.amount = roundMoney(m_rng.between(80000, 6000000) / 100.0);
-            it.deliveredBy = m_rng.pick(m_master.storekeepers);
-            receivables.append(it);
-            w.receivable(receivables.last());
-            ++out.receivables;
-            const int delivery = int(receivables.size()) - 1;
-            const QDate due = schedule(true, delivery, 20, 70);
-            if (m_rng.chance(0.05)) {
-                Item ret = it;
-                ret.documentNo = noteNumber(u"EP"_s, d, 501 + i);
-                ret.kind = u"退货单"_s;
-                ret.amount = -roundMoney(it.amount * m_rng.range(0.02, 0.1));
-                receivables.append(ret);
-                w.receivable(receivables.last());
-                ++out.receivables;
-                if (due.isValid()) m_due[due].append({true, int(receivables.size()) - 1, 1});
-            }
-        }
         const auto it = m_due.find(d);
         if (it == m_due.end()) return;
         for (const bool receipt : {true, false}) {
@@ -396,7 +372,6 @@ private:
         }
     }
 
-    const PlantScale& m_scale;
     const MasterPlan& m_master;
     Rng m_rng;
     QHash<QString, int> m_clients, m_providers;
@@ -411,6 +386,7 @@ GeneratedMoney run(Writer& w, MoneyPlanner& planner, const PlantScale& scale, co
     int n = 0;
     for (const PlantAccount& a : plantAccounts()) w.account(a, scale.setupDay(), QTime(23, 30).addSecs(n++));
     for (QDate d = scale.firstDay(); d <= lastDay; d = d.addDays(1)) planner.day(d, w, out);
+    out.receivables = int(planner.receivables.size());
     w.finish(planner.receivables, planner.payables, {});
     return out;
 }

@@ -1,5 +1,6 @@
 #include "PlantGenerator.h"
 #include "BomPlan.h"
+#include "DeliveryPlan.h"
 #include "MoneyPlan.h"
 #include "OrderPlan.h"
 #include "PlantPlan.h"
@@ -25,7 +26,7 @@ QStringList plantTables() {
     return QStringList{u"Bas_仓库信息表"_s, u"Bas_部门信息表"_s, u"Bas_物料类别表"_s, u"Bas_供应商信息表"_s, u"Bas_客户信息表"_s,
             u"Bas_物料信息表"_s, u"Lib_库存信息表"_s, u"Lib_库存变动表"_s,   u"Pur_采购单主表"_s,  u"Pur_采购单子表"_s,
             u"Lib_入库单主表"_s, u"Lib_入库单子表"_s, u"Cas_应付款信息表"_s, u"Sys_操作流水表"_s, u"Bas_物料BOM表"_s}
-           + plant::moneyTables();
+           + deliveryTables() + plant::moneyTables();
 }
 
 namespace plant {
@@ -569,15 +570,19 @@ GeneratedPlant generatePlant(Database& db, const PlantScale& scale, quint64 seed
         ServiceWriter w(db);
         run(w, scale, master, planner, out, progress);
     }
-    // Receivables, receipts and payments up to the last day written.
-    generateMoney(db, scale, master, out.lastDay, seed, mode);
     // The bills of materials, alike in both modes: one product of about
     // 2,000 tree lines over 6 levels on the stocked materials.
     const GeneratedBoms boms = generateBoms(db, kOrgan, out.materials, seed);
     out.bomProduct = boms.product;
     out.bomTreeLines = boms.treeLines;
-    // Production orders over the same days, alike in both modes.
-    if (!out.cancelled) generateOrders(db, scale, seed);
+    // Production orders over the same days and their deliveries, with
+    // counter sales and returns, alike in both modes.
+    if (!out.cancelled) {
+        generateOrders(db, scale, seed);
+        generateDeliveries(db, scale, out.lastDay, seed);
+    }
+    // Receipts and payments settling the items, up to the last day written.
+    generateMoney(db, scale, master, out.lastDay, seed, mode);
     for (const QString& t : plantTables() + orderTables())
         out.rowCounts.append({t, db.scalar(u"SELECT COUNT(*) FROM "_s + t).toLongLong()});
     return out;

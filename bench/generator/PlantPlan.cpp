@@ -54,6 +54,17 @@ QString noteNumber(const QString& prefix, const QDate& day, int sequence) {
     return kOrgan + prefix + day.toString(u"yyyyMMdd"_s) + u"%1"_s.arg(sequence, 3, 10, QLatin1Char('0'));
 }
 
+void updateRows(Database& db, const QString& head, const QString& group, const QString& tail,
+                const QList<QVariantList>& rows) {
+    constexpr int kChunk = 256;
+    for (qsizetype from = 0; from < rows.size(); from += kChunk) {
+        const qsizetype n = std::min<qsizetype>(kChunk, rows.size() - from);
+        QVariantList values;
+        for (qsizetype i = 0; i < n; ++i) values += rows.at(from + i);
+        db.exec(head + QStringList(n, group).join(u", "_s) + tail, values);
+    }
+}
+
 namespace {
 
 const QStringList kSurnames = {u"王"_s, u"李"_s, u"张"_s, u"刘"_s, u"陈"_s, u"杨"_s, u"黄"_s, u"赵"_s, u"吴"_s, u"周"_s,

@@ -82,8 +82,6 @@ struct DayPlan {
     QDate day;
     QList<PlannedOrder> orders;     // saved first
     QList<PlannedReceipt> receipts; // then the receipts (purchase receipts only for earlier orders)
-    // Goods issues and deliveries join here: they take stock out after the
-    // day's receipts and keep their own number series (OL, SG).
 };
 
 // Draws the documents day by day; only what is still pending (orders
@@ -114,6 +112,13 @@ private:
 };
 
 QString noteNumber(const QString& prefix, const QDate& day, int sequence);
+
+// Updates rows from values, 256 rows a statement: `head` + groups + `tail`,
+// as in "UPDATE t SET a = v.column2 FROM (VALUES " + "(CAST(? AS BIGINT),
+// CAST(? AS DOUBLE PRECISION))" + ") AS v WHERE t.序号 = v.column1". The
+// statement's parts are fixed text of the caller.
+void updateRows(Database& db, const QString& head, const QString& group, const QString& tail,
+                const QList<QVariantList>& rows);
 inline const QString kOrgan = QStringLiteral("18");
 inline constexpr int kMaxPerDay = 999;
 

@@ -1,9 +1,13 @@
 #include "core/Database.h"
 #include "core/DbError.h"
 #include "core/DemoPlant.h"
+#include "core/Rounding.h"
 #include "finance/HandOver.h"
 #include "finance/MoneyDocuments.h"
 #include "finance/OpenItems.h"
+
+#include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -32,8 +36,8 @@ QList<Party> partiesOf(Database& db, const QString& organ, const QString& table,
 
 } // namespace
 
-// The finance part of the demo plant: customers' delivery and return items,
-// receipts settling them in full and in part (one with a return item),
+// The finance part of the demo plant: receipts settling the customers' items
+// of the demo's deliveries in full and in part (one with its return item),
 // payments of the goods receipts' payables, a prepayment each way, and a
 // pending and a confirmed fund hand-over. Money moves today, through the
 // organisation's default cash account and its bank account.
@@ -48,35 +52,6 @@ void seedFinanceDemo(DemoContext& demo) {
     const QList<AccountChoice> tills = organisationAccounts(ctx, AccountKind::Cash);
     if (clients.size() < 3 || banks.isEmpty() || tills.isEmpty()) return;
     const QString bank = banks.first().number, cash = tills.first().number;
-
-    // What the customers owe: delivery notes and a return, weeks old.
-    struct Item {
-        int client;
-        const char16_t* document;
-        const char16_t* order;
-        int daysAgo;
-        double amount;
-    };
-    const QList<Item> items{
-        {0, u"SG", u"HR-2026-118", 45, 12860.00}, {0, u"SG", u"HR-2026-124", 38, 6420.50},
-        {1, u"SG", u"MJ-1107", 30, 8600.00},      {1, u"SG", u"MJ-1112", 25, 3150.00},
-        {1, u"EP", u"MJ-1107", 22, -450.00},      {2, u"SG", u"JH-0931", 12, 5300.00}};
-    QList<qint64> ids;
-    QHash<QString, int> perDay;
-    for (const Item& it : items) {
-        const QDate day = today.addDays(-it.daysAgo);
-        const QString prefix = QString::fromUtf16(it.document);
-        const QString dayKey = prefix + day.toString(u"yyyyMMdd"_s);
-        ReceivableItem r;
-        r.clientNo = clients[it.client].number;
-        r.orderNo = QString::fromUtf16(it.order);
-        r.refNo = organ + dayKey + u"%1"_s.arg(++perDay[dayKey] + 900, 3, 10, QLatin1Char('0'));
-        r.deliveredBy = u"陈师傅"_s;
-        r.amount = it.amount;
-        r.date = day;
-        r.documentKind = it.amount < 0 ? u"退货单"_s : u"送货单"_s;
-        ids << addReceivable(ctx, r);
-    }
 
     MoneyDocumentService receipts(ctx, MoneySide::Receipt), payments(ctx, MoneySide::Payment);
     const auto document = [&](const Party& party, double amount, const QString& account, AccountKind kind,
@@ -101,26 +76,61 @@ void seedFinanceDemo(DemoContext& demo) {
                 if (amount) d.lines.last().amount = *amount;
                 return;
             }
-        throw DbError(u"演示数据：应收款 %1 不在可选之列"_s.arg(id));
+        throw DbError(u"演示数据：应付款 %1 不在可选之列"_s.arg(id));
     };
     const auto save = [](MoneyDocumentService& service, const MoneyDocument& d) {
         const ResultOf<QString> no = service.save(d);
         must(no.status().isOk() ? Result::ok() : no.status(), d.partyName);
     };
 
-    // Two deliveries paid in full by bank transfer.
-    MoneyDocument full = document(clients[0], 19280.50, bank, AccountKind::Bank, u"应收货款"_s, u"货款"_s);
-    settle(receipts, full, ids[0], {});
-    settle(receipts, full, ids[1], {});
-    save(receipts, full);
-    // A delivery less its return, and part of the next delivery in cash.
-    MoneyDocument net = document(clients[1], 8150.00, bank, AccountKind::Bank, u"应收货款"_s, u"货款(已扣退货)"_s);
-    settle(receipts, net, ids[2], {});
-    settle(receipts, net, ids[4], {});
-    save(receipts, net);
-    MoneyDocument part = document(clients[1], 2000.00, cash, AccountKind::Cash, u"应收货款"_s, u"货款(部分)"_s);
-    settle(receipts, part, ids[3], 2000.00);
-    save(receipts, part);
+    // The customers' items of the demo's delivery notes, sales issue and
+    // return. A return is settled with a delivery of its customer, in full by
+    // bank transfer.
+    QList<std::pair<Party, QList<OpenItem>>> owing;
+    for (const Party& c : clients)
+        if (const QList<OpenItem> items = receipts.offer(c.number); !items.isEmpty()) owing.append({c, items});
+    const auto receive = [&](const Party& party, const QList<OpenItem>& items, const QList<double>& amounts,
+                             const QString& account, AccountKind kind, const QString& summary) {
+        MoneyDocument d = document(party, 0, account, kind, u"应收货款"_s, summary);
+        for (int i = 0; i < items.size(); ++i) {
+            must(receipts.pick(d, items[i]), party.name);
+            if (i < amounts.size()) d.lines.last().amount = amounts[i];
+            d.amount = roundMoney(d.amount + d.lines.last().amount);
+        }
+        save(receipts, d);
+    };
+    QSet<qint64> used;
+    for (const auto& [party, items] : owing) {
+        const auto credit = std::find_if(items.begin(), items.end(), [](const OpenItem& it) { return it.open < 0; });
+        if (credit == items.end()) continue;
+        const double returned = credit->open;
+        const auto debit =
+            std::find_if(items.begin(), items.end(), [&](const OpenItem& it) { return it.open + returned > 0; });
+        if (debit == items.end()) continue;
+        receive(party, {*debit, *credit}, {}, bank, AccountKind::Bank, u"货款(已扣退货)"_s);
+        used << debit->id << credit->id;
+        break;
+    }
+    // Two deliveries of a customer paid in full by bank transfer, then part
+    // of another item in cash; what is left stays open.
+    const auto unused = [&](const QList<OpenItem>& items) {
+        QList<OpenItem> out;
+        for (const OpenItem& it : items)
+            if (!used.contains(it.id) && it.open > 0) out << it;
+        return out;
+    };
+    for (const auto& [party, items] : owing)
+        if (const QList<OpenItem> left = unused(items); left.size() >= 2) {
+            receive(party, left.mid(0, 2), {}, bank, AccountKind::Bank, u"货款"_s);
+            used << left[0].id << left[1].id;
+            break;
+        }
+    for (const auto& [party, items] : owing)
+        if (const QList<OpenItem> left = unused(items); !left.isEmpty() && left.first().open >= 1) {
+            receive(party, {left.first()}, {roundMoney(left.first().open * 0.4)}, cash, AccountKind::Cash,
+                    u"货款(部分)"_s);
+            break;
+        }
     // A customer's advance for an order not yet delivered.
     save(receipts, document(clients[2], 5000.00, bank, AccountKind::Bank, u"预收货款"_s, u"订金"_s));
 

@@ -1,13 +1,19 @@
 #include "core/ApprovalSwitches.h"
 #include "core/DbError.h"
 #include "core/DemoPlant.h"
+#include "core/Rounding.h"
+#include "production/CustomerReturns.h"
+#include "production/Deliveries.h"
 #include "production/ProductionOrders.h"
 #include "production/SheetEntry.h"
+#include "warehouse/GoodsIssues.h"
 #include "warehouse/GoodsReceipts.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -53,12 +59,16 @@ template <class T> T must(const ResultOf<T>& r, const QString& what) {
 // system and by a reviewer, waiting, rejected, reversed, scheduled,
 // outsourced with a 委外入库 of part of it, completed by force; one due in two
 // days, one overdue.
-void seedOrders(AppContext& ctx, const QStringList& bags) {
+struct DemoOrders {
+    QString scheduled, outsourced, approved;
+};
+
+DemoOrders seedOrders(AppContext& ctx, const QStringList& bags) {
     Database& db = ctx.db();
     const QString organ = ctx.organCode();
     const QString processor =
         db.scalar(u"SELECT 供应商编号 FROM Bas_供应商信息表 WHERE 机构编号 = ? ORDER BY 供应商编号"_s, {organ}).toString();
-    if (bags.size() < 4 || processor.isEmpty()) return;
+    if (bags.size() < 4 || processor.isEmpty()) return {};
     const QString processorName =
         db.scalar(u"SELECT 供应商名称 FROM Bas_供应商信息表 WHERE 供应商编号 = ? AND 机构编号 = ?"_s, {processor, organ})
             .toString();
@@ -111,7 +121,7 @@ void seedOrders(AppContext& ctx, const QStringList& bags) {
     setSwitch(false);
     const QString scheduled = enter(0, 20000, 12, 18, u"老客户返单, 按上次色样"_s);
     enter(2, 6000, 25, -3, u"客户催货, 优先安排"_s); // overdue
-    const QString outsourced = enter(1, 8000, 9, 12, u"铝箔复合委外加工"_s, true);
+    const QString outsourced = enter(3, 8000, 9, 12, u"复合制袋委外加工"_s, true);
     const QString completed = enter(3, 3000, 30, -10, u"试产订单"_s);
     must(svc.forceComplete(completed), completed);
 
@@ -151,6 +161,195 @@ void seedOrders(AppContext& ctx, const QStringList& bags) {
     must(svc.reverse(reversed), reversed);
 
     setSwitch(switchWas);
+    return {scheduled, outsourced, approved};
+}
+
+QString typeCode(Database& db, const QString& name) {
+    return db.scalar(u"SELECT 类型编号 FROM Bas_移动类型表 WHERE 类型名称 = ?"_s, {name}).toString();
+}
+
+QStringList listOf(Database& db, const QString& sql, const QString& organ) {
+    Query q(db, sql);
+    q.bind(organ).exec();
+    QStringList out;
+    while (q.next()) out << q.text(0);
+    return out;
+}
+
+// The finished goods made so far, received into the finished-goods store
+// from the bag workshop, at about six tenths of their sales price.
+void receiveFinishedGoods(AppContext& ctx) {
+    Database& db = ctx.db();
+    const QString organ = ctx.organCode();
+    GoodsReceiptService receipts(ctx);
+    GoodsReceipt r;
+    r.date = ctx.today().addDays(-5);
+    r.typeCode = u"105"_s;
+    r.refNo = u"成品交库"_s;
+    r.partyCode = listOf(db, u"SELECT 部门编号 FROM Bas_部门信息表 WHERE 机构编号 = ? ORDER BY 部门编号"_s, organ).value(0);
+    r.partyName = db.scalar(u"SELECT 部门名称 FROM Bas_部门信息表 WHERE 部门编号 = ? AND 机构编号 = ?"_s, {r.partyCode, organ})
+                      .toString();
+    if (r.partyName.isEmpty()) r.partyName = u"制袋车间"_s;
+    r.payment = u"即结"_s;
+    r.storekeeper = u"李仓管"_s;
+    r.inspector = u"王质检"_s;
+    Query q(db, u"SELECT 物料编号, 参考销价 FROM Bas_物料信息表 WHERE 机构编号 = ? AND 类别编号 LIKE '3%' ORDER BY 物料编号"_s);
+    q.bind(organ).exec();
+    QList<QPair<QString, double>> goods;
+    while (q.next()) goods.append({q.text(0), q.num(1)});
+    for (const auto& [material, salesPrice] : goods) {
+        const std::optional<ReceiptLine> line = receipts.materialLine(material);
+        if (!line) continue;
+        ReceiptLine l = *line;
+        l.quantity = 30000;
+        l.price = roundTo(std::max(salesPrice, 0.3) * 0.6, 4);
+        r.lines << l;
+    }
+    if (!r.lines.isEmpty()) must(receipts.save(r), u"成品入库"_s);
+}
+
+// Delivery notes: one finishing the scheduled order, one delivering part of
+// the outsourced order, one settled at once ("即结") taking part of the order
+// due soon, one without an order; and a customer's return.
+void seedDeliveries(AppContext& ctx, const DemoOrders& orders, const QStringList& bags) {
+    DeliveryService deliveries(ctx);
+    const QDate today = ctx.today();
+    auto deliver = [&](const QString& order, double quantity, int daysAgo, const QString& payment, const QString& remark) {
+        if (order.isEmpty()) return;
+        DeliveryLine l = must(deliveries.orderLine(order, {}), order);
+        l.quantity = quantity;
+        l.billPrice = l.receivablePrice;
+        l.remark = u"%1件"_s.arg(int(quantity / 500));
+        l.weight = roundQty(quantity * 0.012);
+        DeliveryNote n;
+        n.date = today.addDays(-daysAgo);
+        n.clientCode = ctx.db().scalar(u"SELECT 客户编号 FROM Pro_生产单主表 WHERE 生产单号 = ?"_s, {order}).toString();
+        n.deliveredBy = u"陈师傅"_s;
+        n.payment = payment;
+        n.remark = remark;
+        n.lines << l;
+        must(deliveries.save(n), order);
+    };
+    deliver(orders.scheduled, 20000, 3, u"待付"_s, u"整单交货"_s);
+    deliver(orders.outsourced, 3000, 1, u"待付"_s, u"委外加工回厂, 首批交货"_s);
+    deliver(orders.approved, 2500, 1, u"即结"_s, u"客户自提, 现款"_s);
+    if (bags.size() > 3) {
+        DeliveryNote n;
+        n.date = today;
+        n.clientCode = ctx.db().scalar(u"SELECT 客户编号 FROM Bas_物料信息表 WHERE 物料编号 = ?"_s, {bags[3]}).toString();
+        n.deliveredBy = u"陈师傅"_s;
+        n.remark = u"无订单补货"_s;
+        for (const auto& [bag, quantity] : QList<QPair<QString, double>>{{bags[3], 1500}, {bags[2], 800}}) {
+            DeliveryLine l = must(deliveries.materialLine(bag), bag);
+            l.quantity = quantity;
+            l.billPrice = l.receivablePrice;
+            l.customerOrderNo = u"补货-2026-12"_s;
+            l.remark = u"%1件"_s.arg(int(quantity / 500) + 1);
+            n.lines << l;
+        }
+        if (!n.clientCode.isEmpty()) must(deliveries.save(n), bags[3]);
+    }
+
+    // The first bag's client sends 200 back: colours off the proof.
+    if (bags.isEmpty()) return;
+    CustomerReturnService returns(ctx);
+    CustomerReturn r;
+    r.date = today;
+    r.clientCode = ctx.db().scalar(u"SELECT 客户编号 FROM Bas_物料信息表 WHERE 物料编号 = ?"_s, {bags[0]}).toString();
+    r.reason = u"印刷色差, 与样品不符"_s;
+    r.handler = u"陈师傅"_s;
+    r.enteredBy = ctx.session().userName;
+    ReturnLine line = must(returns.materialLine(bags[0], {}), bags[0]);
+    line.quantity = 200;
+    line.price = 0.38;
+    line.remark = u"整箱退回"_s;
+    r.lines << line;
+    if (!r.clientCode.isEmpty()) must(returns.save(r), u"退货单"_s);
+}
+
+// Goods issues of every type with a source the plant has: the open
+// counter-sales notes but the last (one on credit, one paid at once), the
+// outsourced order's materials (received first where the store lacks them),
+// and by hand an outside processing issue, a semi-finished issue and an
+// other issue.
+// Delivery issues ("发货出库") come with the delivery notes themselves.
+void seedIssues(AppContext& ctx, const DemoOrders& orders) {
+    Database& db = ctx.db();
+    const QString organ = ctx.organCode();
+    const QDate today = ctx.today();
+    GoodsIssueService issues(ctx);
+    auto save = [&](GoodsIssue g, const QString& type, int daysAgo) {
+        g.typeCode = typeCode(db, type);
+        g.date = today.addDays(-daysAgo);
+        g.storekeeper = u"李仓管"_s;
+        QList<IssueLine> lines;
+        for (IssueLine l : std::as_const(g.lines)) {
+            l.quantity = std::min(l.quantity, std::floor(l.stock));
+            if (!l.warehouse.isEmpty() && l.quantity > 0) lines << l;
+        }
+        g.lines = lines;
+        if (!g.lines.isEmpty()) must(issues.save(g), type);
+    };
+
+    const IssueType& sales = *issueType(u"销售出库"_s);
+    const QStringList notes =
+        listOf(db, u"SELECT 销售单号 FROM Sel_销售单主表 WHERE 机构编号 = ? AND 完成标志 = 0 ORDER BY 销售单号"_s, organ);
+    for (int i = 0; i + 1 < notes.size(); ++i)
+        save(must(issues.fromSource(sales, notes[i]), notes[i]), sales.name, 2 - i);
+
+    // The processor's materials: what the store lacks is received first.
+    if (!orders.outsourced.isEmpty()) {
+        const IssueType& outsourced = *issueType(u"委外出库"_s);
+        const GoodsIssue fill = must(issues.fromSource(outsourced, orders.outsourced), orders.outsourced);
+        GoodsReceiptService receipts(ctx);
+        GoodsReceipt r;
+        r.date = today.addDays(-9);
+        r.typeCode = u"105"_s;
+        r.refNo = u"委外备料"_s;
+        r.partyName = u"采购部"_s;
+        r.payment = u"即结"_s;
+        r.storekeeper = u"李仓管"_s;
+        for (const IssueLine& l : fill.lines)
+            if (const std::optional<ReceiptLine> line = receipts.materialLine(l.material); line && l.stock < l.quantity) {
+                ReceiptLine in = *line;
+                in.quantity = std::ceil(l.quantity - l.stock);
+                in.price = l.price > 0 ? l.price : 1.2;
+                r.lines << in;
+            }
+        if (!r.lines.isEmpty()) must(receipts.save(r), u"委外备料"_s);
+        save(must(issues.fromSource(outsourced, orders.outsourced), orders.outsourced), outsourced.name, 8);
+    }
+
+    // By hand: a few raw materials in stock.
+    const QStringList stocked = listOf(db,
+                                       u"SELECT s.物料编号 FROM Lib_库存信息表 s JOIN Bas_物料信息表 m ON m.物料编号 = s.物料编号 "
+                                       u"WHERE s.机构编号 = ? AND s.实有库存 >= 20 AND m.类别编号 LIKE '1%' ORDER BY s.物料编号"_s,
+                                       organ);
+    const QString provider =
+        listOf(db, u"SELECT 供应商编号 FROM Bas_供应商信息表 WHERE 机构编号 = ? ORDER BY 供应商编号"_s, organ).value(0);
+    const QString department =
+        listOf(db, u"SELECT 部门编号 FROM Bas_部门信息表 WHERE 机构编号 = ? ORDER BY 部门编号"_s, organ).value(0);
+    auto byHand = [&](const QString& type, int material, double quantity, const QString& party, bool supplier,
+                      const QString& refNo, int daysAgo) {
+        if (material >= stocked.size() || party.isEmpty()) return;
+        GoodsIssue g;
+        g.refNo = refNo;
+        g.partyCode = party;
+        g.partyName = supplier ? db.scalar(u"SELECT 供应商名称 FROM Bas_供应商信息表 WHERE 供应商编号 = ? AND 机构编号 = ?"_s,
+                                           {party, organ})
+                                     .toString()
+                               : db.scalar(u"SELECT 部门名称 FROM Bas_部门信息表 WHERE 部门编号 = ? AND 机构编号 = ?"_s,
+                                           {party, organ})
+                                     .toString();
+        g.signer = u"张师傅"_s;
+        IssueLine l = must(issues.materialLine(stocked[material]), stocked[material]);
+        l.quantity = std::min(quantity, roundQty(l.stock / 4));
+        g.lines << l;
+        save(g, type, daysAgo);
+    };
+    byHand(u"外协出库"_s, 0, 50, provider, true, u"WX2026-02"_s, 4);
+    byHand(u"半成品出库"_s, 1, 20, department, false, u"分切车间领用"_s, 3);
+    byHand(u"其他出库"_s, 2, 10, department, false, u"样品试机"_s, 2);
 }
 
 } // namespace
@@ -209,7 +408,10 @@ void seedProductionDemo(DemoContext& demo) {
         const ResultOf<QString> saved = service.save(SheetEntryService::editCaption(), *d);
         if (!saved) throw DbError(u"演示数据“%1”：%2"_s.arg(bag, saved.message()));
     }
-    seedOrders(ctx, bags);
+    const DemoOrders orders = seedOrders(ctx, bags);
+    receiveFinishedGoods(ctx);
+    seedDeliveries(ctx, orders, bags);
+    seedIssues(ctx, orders);
     (void)demo.seed;
 }
 

@@ -9,9 +9,41 @@ using namespace Qt::StringLiterals;
 
 namespace tarvik {
 
-// The warehouse part of the demo plant.
+// The warehouse part of the demo plant: three counter-sales notes of
+// finished bags (the shop's till writes them; the "销售出库" issue reads
+// them): one on credit to a customer, one paid at once by a walk-in buyer,
+// one still waiting for its goods.
 void seedWarehouseDemo(DemoContext& demo) {
-    (void)demo;
+    AppContext& ctx = demo.ctx;
+    Database& db = ctx.db();
+    const QString organ = ctx.organCode();
+    const QString client =
+        db.scalar(u"SELECT 客户名称 FROM Bas_客户信息表 WHERE 机构编号 = ? ORDER BY 客户编号"_s, {organ}).toString();
+    struct Note {
+        QString customer, payment;
+        const char16_t* bag;
+        double quantity, price;
+    };
+    const QList<Note> notes = {{client, u"待付"_s, u"大米真空袋 5kg", 2000, 0.85},
+                               {u"城东副食店"_s, u"即结"_s, u"洗衣粉包装袋 1kg", 500, 0.78},
+                               {u"城西粮油批发部"_s, u"即结"_s, u"饲料编织复合袋 25kg", 300, 1.25}};
+    const QDate day = ctx.today().addDays(-3);
+    int sequence = 0;
+    for (const Note& n : notes) {
+        Query m(db, u"SELECT 物料编号, 单位, 仓库编号 FROM Bas_物料信息表 WHERE 机构编号 = ? AND 物料描述 = ?"_s);
+        m.bind(organ).bind(QString::fromUtf16(n.bag)).exec();
+        if (n.customer.isEmpty() || !m.next()) continue;
+        const QString number = organ + u"XS"_s + day.toString(u"yyyyMMdd"_s) + u"%1"_s.arg(++sequence, 3, 10, QLatin1Char('0'));
+        const double amount = std::round(n.quantity * n.price * 100) / 100;
+        const double cost = std::round(n.price * 0.6 * 10000) / 10000;
+        db.exec(u"INSERT INTO Sel_销售单主表 (销售单号, 机构编号, 日期, 客户名称, 支付方式, 销售员, 销售总价, 完成标志) "
+                u"VALUES (?, ?, ?, ?, ?, ?, ?, 0)"_s,
+                {number, organ, QDateTime(day, QTime(0, 0)), n.customer, n.payment, u"刘销售"_s, amount});
+        db.exec(u"INSERT INTO Sel_销售单子表 (销售单号, 物料编号, 销售数量, 销售单位, 销售单价, 成本单价, 销售金额, 成本金额, "
+                u"仓库编号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                {number, m.text(0), n.quantity, m.text(1), n.price, cost, amount,
+                 std::round(n.quantity * cost * 100) / 100, m.text(2)});
+    }
 }
 
 namespace {

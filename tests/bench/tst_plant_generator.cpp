@@ -91,7 +91,12 @@ private slots:
              {u"SELECT 1 FROM Cas_收款单子表"_s, u"SELECT 1 FROM Cas_付款单子表"_s,
               u"SELECT 1 FROM Cas_应收款信息表 WHERE 完成标志 = 1"_s,
               u"SELECT 1 FROM Cas_应收款信息表 WHERE 完成标志 = 0"_s,
-              u"SELECT 1 FROM Cas_应付款信息表 WHERE 完成标志 = 1"_s})
+              u"SELECT 1 FROM Cas_应付款信息表 WHERE 完成标志 = 1"_s,
+              // deliveries with their issues and receivables, counter sales issued
+              u"SELECT 1 FROM Pro_生产送货单主表 d JOIN Lib_出库单主表 h ON h.出库单号 = d.出库单号 WHERE h.类型编号 = '202'"_s,
+              u"SELECT 1 FROM Pro_生产单主表 WHERE 已送数量 > 0 AND 送货状态 = '部分'"_s,
+              u"SELECT 1 FROM Cas_应收款信息表 r JOIN Pro_生产送货单主表 d ON d.送货单号 = r.对应单号 WHERE r.已收金额 > 0"_s,
+              u"SELECT 1 FROM Sel_销售单主表 s JOIN Lib_出库单主表 h ON h.对应单号 = s.销售单号 WHERE s.完成标志 = 1"_s})
             QVERIFY2(bulk.db().exists(sql), qPrintable(sql));
     }
 

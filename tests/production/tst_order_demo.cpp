@@ -1,5 +1,5 @@
-// The demo plant's production orders: every state a planner meets, and books
-// that the check finds clean.
+// The demo plant's production orders: every state a planner meets, their
+// deliveries, issues and a return, and books that the check finds clean.
 
 #include "admin/LedgerCheck.h"
 #include "plant/DemoPlant.h"
@@ -27,7 +27,7 @@ private slots:
         QCOMPARE(n(u"通过标志 = 1 AND 审批人 <> '系统自动审批'"_s), 1);
         QCOMPARE(n(u"审批标志 = 1 AND 通过标志 = 0 AND 审批意见 <> ''"_s), 1);
         QCOMPARE(n(u"排产标志 = 1 AND 排产编号 <> ''"_s), 1);
-        QCOMPARE(n(u"完成标志 = 1"_s), 1);
+        QCOMPARE(n(u"完成标志 = 1"_s), 2); // completed by force, and delivered in full
         QCOMPARE(n(u"委外标志 = 1 AND 入库数量 > 0 AND 入库状态 = '部分'"_s), 1);
         QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Lib_入库单主表 h JOIN Pro_生产单主表 o ON o.生产单号 = h.对应单号 "
                            u"WHERE h.类型编号 = '103'"_s)
@@ -44,6 +44,33 @@ private slots:
                      .toInt(),
                  0);
         QVERIFY(db.scalar(u"SELECT COUNT(*) FROM Pro_生产单物料子表"_s).toInt() > 0);
+
+        // Deliveries: an order delivered in full, two in part (one "即结"),
+        // one note without an order; each with its issue note.
+        const auto rows = [&](const QString& sql) { return db.scalar(sql).toInt(); };
+        QCOMPARE(n(u"送货状态 = '全部' AND 完成标志 = 1 AND 已送数量 >= 订单数量"_s), 1);
+        QCOMPARE(n(u"送货状态 = '部分' AND 完成标志 = 0 AND 已送数量 > 0"_s), 2);
+        QCOMPARE(rows(u"SELECT COUNT(*) FROM Pro_生产送货单主表 WHERE 出库标志 = 1"_s), 4);
+        QCOMPARE(rows(u"SELECT COUNT(*) FROM Pro_生产送货单主表 WHERE 支付方式 = '即结'"_s), 1);
+        QCOMPARE(rows(u"SELECT COUNT(*) FROM Pro_生产送货单子表 WHERE 生产单号 = '' OR 生产单号 IS NULL"_s), 2);
+        QCOMPARE(rows(u"SELECT COUNT(*) FROM Lib_出库单主表 h JOIN Pro_生产送货单主表 d ON d.出库单号 = h.出库单号 "
+                      u"WHERE h.类型编号 = '202'"_s),
+                 4);
+        // The receivables are the deliveries' on credit and the return's, some settled.
+        QCOMPARE(rows(u"SELECT COUNT(*) FROM Cas_应收款信息表 r JOIN Pro_生产送货单主表 d ON d.送货单号 = r.对应单号"_s), 4);
+        QCOMPARE(rows(u"SELECT COUNT(*) FROM Cas_应收款信息表 r JOIN Sel_退货单主表 e ON e.退货单号 = r.对应单号 "
+                      u"WHERE r.单据金额 < 0"_s),
+                 1);
+        QCOMPARE(rows(u"SELECT COUNT(*) FROM Cas_应收款信息表 WHERE 对应单号 NOT IN (SELECT 送货单号 FROM Pro_生产送货单主表) "
+                      u"AND 对应单号 NOT IN (SELECT 退货单号 FROM Sel_退货单主表) "
+                      u"AND 对应单号 NOT IN (SELECT 出库单号 FROM Lib_出库单主表)"_s),
+                 0);
+        QVERIFY(rows(u"SELECT COUNT(*) FROM Cas_应收款信息表 WHERE 已收金额 <> 0"_s) >= 3);
+        // Issues of every type with a source, or taken by hand.
+        for (const QString& type : {u"203"_s, u"204"_s, u"205"_s, u"206"_s, u"207"_s})
+            QVERIFY2(db.exists(u"SELECT 1 FROM Lib_出库单主表 WHERE 类型编号 = ?"_s, {type}), qPrintable(type));
+        QCOMPARE(rows(u"SELECT COUNT(*) FROM Sel_销售单主表 WHERE 完成标志 = 1"_s), 2);
+        QCOMPARE(rows(u"SELECT COUNT(*) FROM Sel_销售单主表 WHERE 完成标志 = 0"_s), 1);
         const LedgerReport report = checkLedger(db);
         QVERIFY2(report.ok(), qPrintable(report.violations.join(u'\n')));
     }

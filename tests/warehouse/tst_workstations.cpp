@@ -1,18 +1,23 @@
-// Several workstations posting goods receipts into one database at once, and
-// a workstation killed in the middle of its work: the books must stay whole.
+// Several workstations posting goods receipts, issues and deliveries into one
+// database at once, and a workstation killed in the middle of its work: the
+// books must stay whole.
 //
 // The test program doubles as the workstation: started with
 //   --post <n> sqlite <file>
 //   --post <n> postgresql <host> <port> <user> <database>
 // it logs in as the administrator of organisation "18" on a connection of its
-// own, saves n receipts and exits 0, printing nothing but errors. The clock
-// day is 2026-12-13 plus TARVIK_WS_DAY days (numbers are drawn per day).
+// own, saves n receipts, after some of them an issue or a delivery note of
+// part of what the receipt brought, and exits 0, printing nothing but errors.
+// The clock day is 2026-12-13 plus TARVIK_WS_DAY days (numbers are drawn per
+// day).
 
 #include "admin/LedgerCheck.h"
 #include "core/Database.h"
 #include "core/DbError.h"
 #include "support/TestMain.h"
 #include "support/Workstation.h"
+#include "production/Deliveries.h"
+#include "warehouse/GoodsIssues.h"
 #include "warehouse/GoodsReceipts.h"
 
 #include <QCoreApplication>
@@ -87,6 +92,60 @@ GoodsReceipt nthReceipt(int i, const QDate& day) {
     return r;
 }
 
+// After some receipts a workstation takes a quarter unit of the receipt's
+// first material out again: by a "外协出库" issue, or by a delivery note
+// without an order on credit. A workstation never takes out more than it
+// brought in, so no save is short of stock.
+constexpr double kTaken = 0.25;
+bool isIssue(int i) { return i % 4 == 1; }
+bool isDelivery(int i) { return i % 4 == 3; }
+QString takenMaterial(int i) { return nthReceipt(i, QDate(2026, 12, 13)).lines.first().material; }
+
+// What n saves of one workstation take out of each material's stock.
+QMap<QString, double> takenBy(int n) {
+    QMap<QString, double> q;
+    for (int i = 0; i < n; ++i)
+        if (isIssue(i) || isDelivery(i)) q[takenMaterial(i)] += kTaken;
+    return q;
+}
+
+int countBy(int n, bool (*which)(int)) {
+    int c = 0;
+    for (int i = 0; i < n; ++i) c += which(i) ? 1 : 0;
+    return c;
+}
+
+Result takeOut(AppContext& ctx, int i, const QDate& day) {
+    const QString material = takenMaterial(i);
+    if (isIssue(i)) {
+        GoodsIssueService issues(ctx);
+        const ResultOf<IssueLine> line = issues.materialLine(material);
+        if (!line) return line.status();
+        GoodsIssue g;
+        g.date = day;
+        g.typeCode = u"207"_s;
+        g.refNo = u"WX-手工"_s;
+        g.partyCode = u"P01"_s;
+        g.partyName = u"华东塑胶原料公司"_s;
+        g.signer = u"张师傅"_s;
+        g.lines << line.value();
+        g.lines.last().quantity = kTaken;
+        return issues.save(g).status();
+    }
+    DeliveryService deliveries(ctx);
+    const ResultOf<DeliveryLine> line = deliveries.materialLine(material);
+    if (!line) return line.status();
+    DeliveryNote n;
+    n.date = day;
+    n.clientCode = u"C01"_s;
+    n.clientName = u"东方食品有限公司"_s;
+    n.deliveredBy = u"陈师傅"_s;
+    n.lines << line.value();
+    n.lines.last().quantity = kTaken;
+    n.lines.last().billPrice = 12;
+    return deliveries.save(n).status();
+}
+
 // What n receipts of one workstation add to each material's stock.
 QMap<QString, double> postedBy(int n) {
     QMap<QString, double> q;
@@ -128,6 +187,11 @@ int runWorkstation(const QStringList& args) {
                 std::fprintf(stderr, "receipt %d not saved: %s\n", i, qPrintable(no.message()));
                 return 1;
             }
+            if (!isIssue(i) && !isDelivery(i)) continue;
+            if (const Result out = takeOut(ws.ctx(), i, day); !out) {
+                std::fprintf(stderr, "issue or delivery %d not saved: %s\n", i, qPrintable(out.message()));
+                return 1;
+            }
         }
     } catch (const DbError& e) {
         std::fprintf(stderr, "database error: %s [%s]\n", qPrintable(e.message()), qPrintable(e.statement()));
@@ -147,6 +211,7 @@ void seed(Database& db) {
     db.exec(u"INSERT INTO Bas_仓库信息表 (仓库编号, 仓库名称, 机构编号) VALUES ('1801', '原料仓', '18')"_s);
     db.exec(u"INSERT INTO Bas_供应商信息表 (供应商编号, 供应商名称, 机构编号) VALUES ('P01', '华东塑胶原料公司', '18')"_s);
     db.exec(u"INSERT INTO Bas_部门信息表 (部门编号, 部门名称, 机构编号) VALUES ('D1', '制袋车间', '18')"_s);
+    db.exec(u"INSERT INTO Bas_客户信息表 (客户编号, 客户名称, 机构编号) VALUES ('C01', '东方食品有限公司', '18')"_s);
     for (const QString& no : kMaterials)
         db.exec(u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 单位, 仓库编号, 条形码, 机构编号) "
                 u"VALUES (?, ?, '0.03*520', '公斤', '1801', ?, '18')"_s,
@@ -189,8 +254,8 @@ class TestWorkstations : public QObject {
     Q_OBJECT
 private slots:
     // Four, then eight workstations save receipts of the same materials and
-    // against the same order at the same time: all succeed, numbers stay
-    // unique and the books agree.
+    // against the same order, and issues and deliveries of them, at the same
+    // time: all succeed, numbers stay unique and the books agree.
     void workstationsAtOnce_data() {
         QTest::addColumn<int>("stations");
         QTest::addColumn<int>("perStation");
@@ -231,8 +296,20 @@ private slots:
         QCOMPARE(count(db, u"SELECT COUNT(*) FROM Cas_应付款信息表"_s), stations * payablesBy(perStation));
         // one stock row per material, holding what the four posted
         QCOMPARE(count(db, u"SELECT COUNT(*) FROM Lib_库存信息表"_s), kMaterials.size());
-        const QMap<QString, double> posted = postedBy(perStation);
-        for (const QString& m : kMaterials) QCOMPARE(stockOf(db, m), stations * posted.value(m));
+        const QMap<QString, double> posted = postedBy(perStation), taken = takenBy(perStation);
+        for (const QString& m : kMaterials)
+            QCOMPARE(stockOf(db, m), stations * (posted.value(m) - taken.value(m)));
+        // every issue and delivery stored, the deliveries with their issue and receivable
+        const int issues = stations * countBy(perStation, isIssue), deliveries = stations * countBy(perStation, isDelivery);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Pro_生产送货单主表"_s), deliveries);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Lib_出库单主表"_s), issues + deliveries);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Lib_出库单主表 h JOIN Pro_生产送货单主表 d ON d.出库单号 = h.出库单号 "
+                           u"WHERE h.类型编号 = '202'"_s),
+                 deliveries);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM Cas_应收款信息表 WHERE 单据类别 = '送货单' AND 单据金额 = 3"_s), deliveries);
+        QCOMPARE(db.scalar(u"SELECT MAX(出库单号) FROM Lib_出库单主表"_s).toString(),
+                 u"18OL20261213%1"_s.arg(issues + deliveries, 3, 10, QLatin1Char('0')));
+        QCOMPARE(count(db, u"SELECT COUNT(DISTINCT 送货单号) FROM Pro_生产送货单主表"_s), deliveries);
         // the order saw every purchase receipt
         const int purchases = stations * purchasesBy(perStation);
         QCOMPARE(db.scalar(u"SELECT 已到货量 FROM Pur_采购单子表 WHERE 物料编号 = 'M1'"_s).toDouble(), purchases * 1.0);
@@ -243,8 +320,9 @@ private slots:
                  u"18IL20261213%1"_s.arg(stations * perStation, 3, 10, QLatin1Char('0')));
     }
 
-    // A workstation killed at random moments while it saves: every receipt is
-    // wholly there or wholly absent, and the next workstation works on.
+    // A workstation killed at random moments while it saves: every receipt,
+    // issue and delivery is wholly there or wholly absent, and the next
+    // workstation works on.
     void killedAtRandomMoments() {
         const int rounds = 15;
         TestDb t;
@@ -285,12 +363,22 @@ private slots:
             report = checkLedger(db);
             QVERIFY2(report.ok(), qPrintable(at + violations(report)));
             QCOMPARE(count(db, u"SELECT COUNT(DISTINCT 入库单号) FROM Lib_入库单主表"_s), before + 3);
-            // the stock holds exactly the lines of the receipts stored
+            // the stock holds exactly the lines of the receipts and issues stored
             for (const QString& m : kMaterials) {
-                const double lines =
-                    db.scalar(u"SELECT SUM(库存数量) FROM Lib_入库单子表 WHERE 物料编号 = ?"_s, {m}).toDouble();
-                QCOMPARE(stockOf(db, m), lines);
+                const double in = db.scalar(u"SELECT SUM(库存数量) FROM Lib_入库单子表 WHERE 物料编号 = ?"_s, {m}).toDouble();
+                const double out =
+                    db.scalar(u"SELECT COALESCE(SUM(数量), 0) FROM Lib_出库单子表 WHERE 物料编号 = ?"_s, {m}).toDouble();
+                QCOMPARE(stockOf(db, m), in - out);
             }
+            // each delivery with its issue and its receivable, none without its note
+            QCOMPARE(count(db, u"SELECT COUNT(*) FROM Pro_生产送货单主表 d WHERE NOT EXISTS (SELECT 1 FROM Lib_出库单主表 h "
+                               u"WHERE h.出库单号 = d.出库单号 AND h.对应单号 = d.送货单号)"_s),
+                     0);
+            QCOMPARE(count(db, u"SELECT COUNT(*) FROM Cas_应收款信息表 WHERE 单据类别 = '送货单'"_s),
+                     count(db, u"SELECT COUNT(*) FROM Pro_生产送货单子表"_s));
+            QCOMPARE(count(db, u"SELECT COUNT(*) FROM Cas_应收款信息表 r WHERE NOT EXISTS "
+                               u"(SELECT 1 FROM Pro_生产送货单主表 d WHERE d.送货单号 = r.对应单号)"_s),
+                     0);
             // a payable for each stored 外协入库 and purchase receipt, and none without its receipt
             QCOMPARE(count(db, u"SELECT COUNT(*) FROM Cas_应付款信息表"_s),
                      count(db, u"SELECT COUNT(*) FROM Lib_入库单主表 WHERE 类型编号 IN ('101', '107')"_s));
