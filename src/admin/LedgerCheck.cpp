@@ -123,14 +123,26 @@ void checkDocuments(Database& db, LedgerReport& report) {
         orphanLines.exec();
         while (orphanLines.next()) report.violations << u"%1：明细的单号 %2 没有表头"_s.arg(d.lines, orphanLines.text(0));
         if (d.journalKind.isEmpty() || !db.tableExists(u"Lib_库存变动表"_s)) continue;
+        // The posted quantity is the line's stock quantity (库存数量 of receipt
+        // lines, 数量 of issue and stocktaking lines). A line table without the
+        // declared column cannot be checked: say so rather than pass it.
         bool hasQuantity = false;
         for (const QString& c : db.columnsOf(d.lines)) hasQuantity = hasQuantity || c.compare(d.quantityColumn, Qt::CaseInsensitive) == 0;
-        if (!hasQuantity) continue;
-        // Every line with a quantity has exactly one journal row of its document.
-        Query missing(db, u"SELECT h."_s + d.key + u", (SELECT COUNT(*) FROM "_s + d.lines + u" l WHERE l."_s + d.key +
-                              u" = h."_s + d.key + u" AND l."_s + d.quantityColumn +
-                              u" <> 0), (SELECT COUNT(*) FROM Lib_库存变动表 j WHERE j.对应单号 = h."_s + d.key +
-                              u" AND j.单据类型 = ?) FROM "_s + d.header + u" h"_s);
+        if (!hasQuantity) {
+            report.violations << u"%1：没有数量列 %2，无法与库存流水核对"_s.arg(d.lines, d.quantityColumn);
+            continue;
+        }
+        // Every line with a quantity has exactly one journal row of its
+        // document. Counted per document and joined, not looked up per
+        // header: the number columns sort in binary order, the journal's
+        // 对应单号 does not, so PostgreSQL cannot look one up in the other's
+        // index.
+        Query missing(db, u"SELECT h."_s + d.key + u", COALESCE(l.n, 0), COALESCE(j.n, 0) FROM "_s + d.header +
+                              u" h LEFT JOIN (SELECT "_s + d.key + u" AS k, COUNT(*) AS n FROM "_s + d.lines +
+                              u" WHERE "_s + d.quantityColumn + u" <> 0 GROUP BY "_s + d.key +
+                              u") l ON l.k = h."_s + d.key +
+                              u" LEFT JOIN (SELECT 对应单号 AS k, COUNT(*) AS n FROM Lib_库存变动表 WHERE 单据类型 = ? "
+                              u"GROUP BY 对应单号) j ON j.k = h."_s + d.key);
         missing.bind(d.journalKind).exec();
         while (missing.next())
             if (missing.integer(1) != missing.integer(2))

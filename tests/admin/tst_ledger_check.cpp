@@ -87,6 +87,29 @@ private slots:
         QVERIFY2(r.violations.join(u'\n').contains(found), qPrintable(r.violations.join(u'\n')));
     }
 
+    // Issue notes are checked against their journal rows by their lines' 数量:
+    // a line posted once passes, a line whose journal row is missing does not.
+    void issueLinesMatchTheirJournalRows_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("found"); // empty: the books pass
+        QTest::newRow("an issue with its journal row") << u"18OL20261213001"_s << QString();
+        QTest::newRow("an issue without its journal row")
+            << u"18OL20261213009"_s << u"Lib_出库单主表：单据 18OL20261213009 有 1 行明细，但库存流水有 0 笔"_s;
+    }
+    void issueLinesMatchTheirJournalRows() {
+        QFETCH(QString, number);
+        QFETCH(QString, found);
+        TestDb t;
+        postSome(t);
+        t.db().exec(u"INSERT INTO Lib_出库单主表 (出库单号, 机构编号, 类型编号) VALUES (?, '18', '204')"_s, {number});
+        t.db().exec(u"INSERT INTO Lib_出库单子表 (出库单号, 物料编号, 单位, 数量, 单价, 金额合计) VALUES (?, 'A', '个', 7, 2.333333, 16.33)"_s,
+                    {number});
+        const LedgerReport r = checkLedger(t.db());
+        const QString said = r.violations.join(u'\n');
+        if (found.isEmpty()) QVERIFY2(r.ok(), qPrintable(said));
+        else QVERIFY2(said.contains(found), qPrintable(said));
+    }
+
     void commandLineExitsNonZeroOnAViolation() {
         if (testBackend() != Backend::SQLite) QSKIP("the command line checks an SQLite file");
         TestDb t;
