@@ -226,9 +226,9 @@ ResultOf<QString> MoneyDocumentService::save(const MoneyDocument& in) {
             if (!settled) return settled;
         }
         if (receipt)
-            closeReceivables(run.ctx());
+            closeReceivables(run.ctx(), in.partyNo);
         else
-            closePayables(run.ctx());
+            closePayables(run.ctx(), in.partyNo);
         ResultOf<LockedAccount> locked = shareAccount(run.ctx(), in.account, in.kind);
         if (!locked) return locked.status();
         account = locked.value();

@@ -109,10 +109,13 @@ Result settleMany(const AppContext& ctx, const Ledger& l, const QString& party, 
 // the open amount a picker proposes rounds it). On PostgreSQL an item another
 // save is settling right now is not covered in this save's view and is
 // passed over without waiting; that save closes it.
-int close(const AppContext& ctx, const Ledger& l) {
+int close(const AppContext& ctx, const Ledger& l, const QString& party) {
+    // The party's items by its index; the organisation's when none is named.
     Query u(ctx.db(), u"UPDATE "_s + l.table + u" SET 完成标志 = 1 WHERE 机构编号 = ? AND 完成标志 = 0 AND ABS(单据金额 - "_s +
-                          l.settled + u") < 0.00501"_s);
-    u.bind(ctx.organCode()).exec();
+                          l.settled + u") < 0.00501"_s + (party.isEmpty() ? QString() : u" AND "_s + l.party + u" = ?"_s));
+    u.bind(ctx.organCode());
+    if (!party.isEmpty()) u.bind(party);
+    u.exec();
     return u.rowsAffected();
 }
 
@@ -236,8 +239,8 @@ Result settlePayables(const AppContext& ctx, const QString& providerNo, const QL
     return settleMany(ctx, payables(), providerNo, items, batch);
 }
 
-int closeReceivables(const AppContext& ctx) { return close(ctx, receivables()); }
-int closePayables(const AppContext& ctx) { return close(ctx, payables()); }
+int closeReceivables(const AppContext& ctx, const QString& clientNo) { return close(ctx, receivables(), clientNo); }
+int closePayables(const AppContext& ctx, const QString& providerNo) { return close(ctx, payables(), providerNo); }
 
 QList<OpenItem> openReceivables(const AppContext& ctx, const QString& clientNo) {
     return openItems(ctx, receivables(), clientNo);

@@ -78,10 +78,11 @@ Result settlePayables(const AppContext& ctx, const QString& providerNo, const QL
 void registerFinanceModule();
 
 // Marks complete, with one statement, every open item of the organisation
+// (of one party, when named: a receipt or payment closes its party's)
 // whose amount is covered: 单据金额 and 已收金额 (已付金额) within half a fen.
 // Returns how many items were closed.
-int closeReceivables(const AppContext& ctx);
-int closePayables(const AppContext& ctx);
+int closeReceivables(const AppContext& ctx, const QString& clientNo = {});
+int closePayables(const AppContext& ctx, const QString& providerNo = {});
 
 // Open items (完成标志 = 0) of the organisation, by 序号; all parties when
 // partyNo is empty.

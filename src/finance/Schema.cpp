@@ -81,7 +81,7 @@ void registerFinanceSchema(SchemaCatalog& c) {
 
     // Receipts of money from customers and their allocation lines.
     c.table(m, u"Cas_收款单主表"_s)
-        .text(u"收款单号"_s, 15, true)
+        .number(u"收款单号"_s, 15)
         .dateTime(u"日期"_s)
         .real(u"收款金额"_s)
         .text(u"款项摘要"_s, 200)
@@ -95,7 +95,6 @@ void registerFinanceSchema(SchemaCatalog& c) {
         .text(u"复核人"_s, 24)
         .text(u"机构编号"_s, 2, true)
         .text(u"备注"_s, 100)
-        .unique({u"收款单号"_s})
         .index({u"机构编号"_s, u"日期"_s});
     c.table(m, u"Cas_收款单子表"_s)
         .id(u"序号"_s)
@@ -111,7 +110,7 @@ void registerFinanceSchema(SchemaCatalog& c) {
 
     // Payments to providers and their allocation lines.
     c.table(m, u"Cas_付款单主表"_s)
-        .text(u"付款单号"_s, 15, true)
+        .number(u"付款单号"_s, 15)
         .text(u"机构编号"_s, 2, true)
         .dateTime(u"日期"_s)
         .real(u"付款金额"_s)
@@ -125,7 +124,6 @@ void registerFinanceSchema(SchemaCatalog& c) {
         .text(u"制单人"_s, 24)
         .text(u"复核人"_s, 24)
         .text(u"款项类别"_s, 20)
-        .unique({u"付款单号"_s})
         .index({u"机构编号"_s, u"日期"_s});
     c.table(m, u"Cas_付款单子表"_s)
         .id(u"序号"_s)
@@ -175,6 +173,13 @@ void registerFinanceSchema(SchemaCatalog& c) {
             mg.exec(u"CREATE INDEX IF NOT EXISTS ix_"_s + table + u"_covered ON "_s + table +
                     u" (机构编号, 完成标志, (ABS(单据金额 - "_s + settled + u")))"_s);
         }
+    });
+    // Receipt and payment numbers in binary order, as every document
+    // number: the next number is read from the index's end.
+    c.step(m, 6, [](Migrator& mg) {
+        if (!mg.db().isPostgres()) return;
+        mg.exec(u"ALTER TABLE Cas_收款单主表 ALTER COLUMN 收款单号 TYPE VARCHAR(15) COLLATE \"C\""_s);
+        mg.exec(u"ALTER TABLE Cas_付款单主表 ALTER COLUMN 付款单号 TYPE VARCHAR(15) COLLATE \"C\""_s);
     });
 }
 

@@ -162,16 +162,10 @@ void ReturnFindWindow::showSelected() {
 // The list with the title, the criteria and the dates above it; the titles in
 // row 5, the rows from row 6.
 void ReturnFindWindow::exportList() {
-    const QString f = u"yyyy-MM-dd"_s;
-    const QList<SheetHeading> headings{{1, 3, u"(退货统计明细表)"_s},
-                                       {2, 1, m_criteria->column()},
-                                       {2, 2, u" : "_s},
-                                       {2, 3, m_criteria->text()},
-                                       {3, 1, m_criteria->from().toString(f)},
-                                       {3, 2, u"--至--"_s},
-                                       {3, 3, m_criteria->to().toString(f)},
-                                       {4, 1, QString()}};
-    exportGrid(*this, *result(), headings, u"导出退货统计明细表!"_s, u"请先进行统计，再导出Excel电子表格。"_s);
+    exportGrid(*this, *result(),
+               criteriaHeadings(u"(退货统计明细表)"_s, m_criteria->column(), m_criteria->text(), m_criteria->from(),
+                                m_criteria->to()),
+               u"导出退货统计明细表!"_s, u"请先进行统计，再导出Excel电子表格。"_s);
 }
 
 } // namespace tarvik

@@ -9,6 +9,7 @@
 #include "support/GridInput.h"
 #include "support/PdfText.h"
 #include "support/WindowTestHost.h"
+#include "support/PreviewInput.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -34,22 +35,6 @@ namespace {
 struct Host : BasicHost {
     explicit Host(AppContext& ctx) : BasicHost(ctx) { registerProductionWindows(registry()); }
 };
-
-// Once the print preview is up: its "另存为PDF" clicked (the file name comes
-// from the scripted prompts), then the preview closed.
-void savePreviewAsPdf(int tries = 50) {
-    QTimer::singleShot(0, [tries] {
-        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (tries > 0) savePreviewAsPdf(tries - 1);
-            return;
-        }
-        for (QToolBar* bar : dialog->findChildren<QToolBar*>())
-            for (QAction* a : bar->actions())
-                if (a->text() == u"另存为PDF"_s) QTest::mouseClick(bar->widgetForAction(a), Qt::LeftButton);
-        dialog->reject();
-    });
-}
 
 ReturnWindow* openDisplay() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -173,7 +158,7 @@ private slots:
         // Printed from the preview to a PDF.
         const QString pdf = t.tempDir() + u"/return.pdf"_s;
         t.prompts().fileAnswers.enqueue(pdf);
-        savePreviewAsPdf();
+        test::savePreviewAsPdf();
         click(w, u"打印"_s);
         const QString text = pdfText(pdf);
         QVERIFY2(!text.isEmpty(), qPrintable(t.prompts().texts().join(u'|')));
