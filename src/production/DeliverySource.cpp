@@ -224,7 +224,7 @@ public:
             item.refNo = m_head.number;
             item.deliveredBy = m_head.deliveredBy;
             item.amount = roundMoney(roundQty(quantity) * n.billPrice);
-            item.date = run.ctx().today();
+            item.date = run.date();
             item.materialNo = n.material;
             item.materialName = n.name;
             item.unit = n.unit;

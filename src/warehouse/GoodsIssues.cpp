@@ -274,6 +274,7 @@ ResultOf<QString> GoodsIssueService::save(const GoodsIssue& in) {
         save.sources << ref;
     }
     save.numbers = {documentKind(u"OL"_s)};
+    save.date = g.date;
     save.post = [&](PostingRun& run) -> Result {
         if (receivable &&
             (g.partyCode.isEmpty() || !run.db().exists(u"SELECT 1 FROM Bas_客户信息表 WHERE 客户编号 = ? AND 机构编号 = ?"_s,

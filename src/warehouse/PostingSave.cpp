@@ -22,6 +22,7 @@ ResultOf<QStringList> PostingRunner::save(const PostingSave& s) {
     Database& db = m_ctx.db();
     WriteBatch batch(db);
     PostingRun run(m_ctx, batch);
+    run.m_date = s.date.isValid() ? s.date : m_ctx.today();
 
     // The first round trip: the transaction, the right, the source
     // documents when each can be locked by one statement, then (when no

@@ -59,6 +59,7 @@ struct PostingSave {
     QList<Database::Statement> reads;
     QList<const DocumentKind*> numbers;     // numbers to draw, in the order `write` reads them
     QDate day;                              // of the numbers; today when not given
+    QDate date;                             // the document's date (run.date()); today when not given
     std::function<Result(PostingRun&)> post;
     std::function<void(PostingRun&)> write;
     std::function<QString(PostingRun&)> logLine; // the operation-log text (numbers as run.number(i))
@@ -80,6 +81,8 @@ public:
     const QList<QVariantList>& read(int i = 0) const { return m_reads.at(i); }
     // The i-th number: what stands for it until the commit.
     const QString& number(int i = 0) const { return m_numbers.at(i); }
+    // The document's date: what the items a source adds are dated by.
+    const QDate& date() const { return m_date; }
     // The open items of payables and receivables (the finance module's).
     PartyLedger& parties();
 
@@ -93,6 +96,7 @@ private:
     std::vector<std::unique_ptr<SourceClaim>> m_claims;
     QHash<QString, QString> m_home;
     QStringList m_numbers;
+    QDate m_date;
     QList<QList<QVariantList>> m_reads;
     std::unique_ptr<PartyLedger> m_parties;
 };

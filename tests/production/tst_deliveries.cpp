@@ -460,7 +460,7 @@ private slots:
         QCOMPARE(g.lines[0].order, orderNo(1));
         QCOMPARE(g.lines[0].remark, u"KD-001"_s);
         QCOMPARE(g.lines[0].billPrice, 0.85);
-        g.date = QDate(2026, 12, 13);
+        g.date = QDate(2026, 12, 12); // issued the day before today
         g.typeCode = u"202"_s;
         g.storekeeper = u"管理员"_s;
         const ResultOf<QString> no = issues.save(g);
@@ -478,12 +478,13 @@ private slots:
         QCOMPARE(o.num(0), 500.0);
         QCOMPARE(o.text(1), u"全部"_s);
         QVERIFY(o.flag(u"完成标志"_s));
-        Query r(db, u"SELECT 订单编号, 对应单号, 单据金额, 数量, 单价 FROM Cas_应收款信息表 ORDER BY 序号"_s);
+        Query r(db, u"SELECT 订单编号, 对应单号, 单据金额, 数量, 单价, 日期 FROM Cas_应收款信息表 ORDER BY 序号"_s);
         r.exec();
         QVERIFY(r.next());
         QCOMPARE(r.text(0), u"KD-001"_s);
         QCOMPARE(r.text(1), sg);
         QCOMPARE(r.num(2), 255.0);
+        QCOMPARE(r.dateTime(u"日期"_s).date(), QDate(2026, 12, 12)); // dated with the issue
         QVERIFY(r.next());
         QCOMPARE(r.text(0), u"KD-X"_s);
         QCOMPARE(r.num(2), 8.5);
