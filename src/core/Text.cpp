@@ -78,6 +78,16 @@ QString startsWithPattern(const QString& text) { return escapeLike(text) + QLati
 
 QString likeEscapeClause() { return QStringLiteral(" ESCAPE '\\'"); }
 
+void appendCriterion(QString& sql, QVariantList& values, const QString& expr, const QString& text, bool exact) {
+    if (exact) {
+        sql += QStringLiteral(" AND ") + expr + QStringLiteral(" = ?");
+        values << text;
+    } else {
+        sql += QStringLiteral(" AND ") + expr + QStringLiteral(" LIKE ?") + likeEscapeClause();
+        values << containsPattern(text);
+    }
+}
+
 } // namespace tarvik
 
 namespace tarvik {

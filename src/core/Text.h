@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantList>
 
 namespace tarvik {
 
@@ -19,6 +20,10 @@ QString startsWithPattern(const QString& text);
 QString escapeLike(const QString& text);
 // " ESCAPE '\'" for both backends.
 QString likeEscapeClause();
+// Adds " AND expr = ?" (exact) or " AND expr LIKE ?" finding `text`
+// anywhere to a statement and its values; `expr` is fixed text of the
+// program, the text is bound.
+void appendCriterion(QString& sql, QVariantList& values, const QString& expr, const QString& text, bool exact);
 
 // Length in characters as the database counts it.
 int textLength(const QString& s);

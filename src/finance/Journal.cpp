@@ -85,18 +85,6 @@ double postJournal(const AppContext& ctx, LockedAccount& account, const JournalE
     return balance;
 }
 
-void appendDayRange(QString& sql, QVariantList& values, const QString& column, const QDate& from,
-                    const QDate& to) {
-    if (from.isValid()) {
-        sql += u" AND "_s + column + u" >= ?"_s;
-        values << dayStart(from);
-    }
-    if (to.isValid()) {
-        sql += u" AND "_s + column + u" < ?"_s;
-        values << dayStart(to.addDays(1));
-    }
-}
-
 QList<AccountChoice> organisationAccounts(const AppContext& ctx, std::optional<AccountKind> kind) {
     QString sql = u"SELECT 账户编号, 账户名称, 开户银行, 账户类型 FROM Bas_帐户信息表 WHERE 机构编号 = ?"_s;
     QVariantList values{ctx.organCode()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Dates.h"
 #include "core/Result.h"
 #include "core/Session.h"
 
@@ -75,12 +76,6 @@ ResultOf<LockedAccount> shareAccount(const AppContext& ctx, const QString& numbe
 // one after the other (commitNumbers does).
 void postJournalAtCommit(const AppContext& ctx, const LockedAccount& account, const JournalEntry& entry,
                          WriteBatch& batch);
-
-// Adds " AND column >= ? AND column < ?" for the days from..to (both
-// inclusive; an invalid end leaves that side open) to a statement and its
-// values. `column` is fixed text of the program.
-void appendDayRange(QString& sql, QVariantList& values, const QString& column, const QDate& from,
-                    const QDate& to);
 
 // An account of the organisation as the combos and the account picker list it.
 struct AccountChoice {

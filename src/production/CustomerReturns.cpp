@@ -209,27 +209,12 @@ DataSet CustomerReturnService::find(const ReturnFilter& f) const {
                   u"LEFT JOIN Bas_客户信息表 c ON c.客户编号 = h.客户编号 AND c.机构编号 = h.机构编号 "
                   u"LEFT JOIN Bas_物料信息表 m ON m.物料编号 = d.物料编号 WHERE h.机构编号 = ?"_s;
     QVariantList values{m_ctx.organCode()};
-    if (f.from.isValid()) {
-        sql += u" AND h.日期 >= ?"_s;
-        values << dayStart(f.from);
-    }
-    if (f.to.isValid()) {
-        sql += u" AND h.日期 < ?"_s;
-        values << dayStart(f.to.addDays(1));
-    }
+    appendDayRange(sql, values, u"h.日期"_s, f.from, f.to);
     const QString text = f.text.trimmed();
     if (!text.isEmpty())
-        for (const auto& [column, expr] : criteria()) {
-            if (column != f.column) continue;
+        for (const auto& [column, expr] : criteria())
             // The expression comes from the fixed list; the text is bound.
-            if (column == u"物料编号"_s) {
-                sql += u" AND "_s + expr + u" = ?"_s;
-                values << text;
-            } else {
-                sql += u" AND "_s + expr + u" LIKE ?"_s + likeEscapeClause();
-                values << containsPattern(text);
-            }
-        }
+            if (column == f.column) appendCriterion(sql, values, expr, text, column == u"物料编号"_s);
     Query q(m_ctx.db(), sql + u" ORDER BY h.退货单号, d.序号"_s);
     q.bindAll(values).exec();
     return dataSetFromQuery({}, q);

@@ -399,27 +399,15 @@ DataSet DeliveryService::list(const DeliveryFilter& f) const {
                   u"LEFT JOIN Bas_客户信息表 c ON c.客户编号 = h.客户编号 AND c.机构编号 = h.机构编号 "
                   u"LEFT JOIN Bas_物料信息表 m ON m.物料编号 = d.物料编号 WHERE h.机构编号 = ?"_s;
     QVariantList values{m_ctx.organCode()};
-    if (f.from.isValid()) {
-        sql += u" AND h.日期 >= ?"_s;
-        values << dayStart(f.from);
-    }
-    if (f.to.isValid()) {
-        sql += u" AND h.日期 < ?"_s;
-        values << dayStart(f.to.addDays(1));
-    }
+    appendDayRange(sql, values, u"h.日期"_s, f.from, f.to);
     // The column comes from a fixed list; the text is always bound.
     static const QHash<QString, QString> expressions{
         {u"客户名称"_s, u"c.客户名称"_s}, {u"物料名称"_s, u"m.物料描述"_s}, {u"物料编号"_s, u"d.物料编号"_s},
         {u"客户订单号"_s, u"d.客户订单号"_s}, {u"送货单号"_s, u"h.送货单号"_s}, {u"生产单号"_s, u"d.生产单号"_s},
         {u"送货人"_s, u"h.送货人"_s},     {u"出库单号"_s, u"h.出库单号"_s}};
     if (!f.text.isEmpty() && expressions.contains(f.column)) {
-        if (f.column == u"物料编号"_s) {
-            sql += u" AND d.物料编号 = ?"_s;
-            values << f.text.trimmed();
-        } else {
-            sql += u" AND "_s + expressions.value(f.column) + u" LIKE ?"_s + likeEscapeClause();
-            values << containsPattern(f.text);
-        }
+        const bool exact = f.column == u"物料编号"_s;
+        appendCriterion(sql, values, expressions.value(f.column), exact ? f.text.trimmed() : f.text, exact);
     }
     return loadDataSet(m_ctx.db(), {}, sql + u" ORDER BY h.送货单号, d.序号"_s, values);
 }

@@ -30,18 +30,10 @@ DataSet findStockNotes(const AppContext& ctx, const StockNoteQuery& query, const
     QString sql = u"SELECT "_s + query.select + u" FROM "_s + query.table +
                   u" h LEFT JOIN Bas_移动类型表 t ON t.类型编号 = h.类型编号 WHERE h.机构编号 = ?"_s;
     QVariantList values{ctx.organCode()};
-    if (from.isValid()) {
-        sql += u" AND h.日期 >= ?"_s;
-        values << dayStart(from);
-    }
-    if (to.isValid()) {
-        sql += u" AND h.日期 < ?"_s;
-        values << dayStart(to.addDays(1));
-    }
+    appendDayRange(sql, values, u"h.日期"_s, from, to);
     if (!text.isEmpty() && query.criteria.contains(column)) {
         const QString expr = column == u"类型名称"_s ? u"t.类型名称"_s : u"h."_s + column;
-        sql += u" AND "_s + expr + u" LIKE ?"_s + likeEscapeClause();
-        values << containsPattern(text);
+        appendCriterion(sql, values, expr, text, false);
     }
     Query q(ctx.db(), sql + u" ORDER BY h."_s + query.numberColumn);
     q.bindAll(values).exec();
