@@ -9,6 +9,8 @@ QString column(ApprovalSwitch which) {
     switch (which) {
     case ApprovalSwitch::PurchaseOrder: return u"采购订单审批"_s;
     case ApprovalSwitch::ProductionOrder: return u"生产单审批"_s;
+    case ApprovalSwitch::PurchaseReturn: return u"购退单审批"_s;
+    case ApprovalSwitch::OtherIssueRequest: return u"其他出库审批"_s;
     }
     return {};
 }

@@ -10,7 +10,7 @@ namespace tarvik {
 // The approval switches of an organisation (Sys_业务流程控制表): whether its
 // documents of a kind wait for a reviewer. Read by the document services and
 // set by the demo plant; the column comes from this fixed list only.
-enum class ApprovalSwitch { PurchaseOrder, ProductionOrder };
+enum class ApprovalSwitch { PurchaseOrder, ProductionOrder, PurchaseReturn, OtherIssueRequest };
 
 // The switch as stored; nullopt when the organisation has no row.
 std::optional<bool> approvalSwitch(Database& db, const QString& organ, ApprovalSwitch which);

@@ -1,4 +1,5 @@
 #include "purchasing/PurchaseOrderSource.h"
+#include "purchasing/PurchaseReturns.h"
 
 #include "core/BatchSql.h"
 #include "core/Database.h"
@@ -130,6 +131,7 @@ private:
 
 void registerPurchasingModule() {
     registerSourceDocuments(u"采购单"_s, [](const AppContext& ctx) { return std::make_unique<PurchaseOrderSource>(ctx); });
+    registerPurchaseReturnSource();
 }
 
 } // namespace tarvik

@@ -1,4 +1,5 @@
 #include "warehouse/SalesNoteSource.h"
+#include "warehouse/OtherIssueRequests.h"
 
 #include "core/BatchSql.h"
 #include "core/Database.h"
@@ -120,6 +121,7 @@ private:
 
 void registerWarehouseModule() {
     registerSourceDocuments(u"销售单"_s, [](const AppContext& ctx) { return std::make_unique<SalesNoteSource>(ctx); });
+    registerOtherRequestSource();
 }
 
 } // namespace tarvik

@@ -30,6 +30,29 @@ void seedIssuePrintFormat(Database& db) {
     seedPrintFormat(db, u"出库单"_s, master);
 }
 
+// The print format of a stocktaking note: the header; the printing code
+// restricts it by the note number and adds the lines itself.
+void seedStocktakingPrintFormat(Database& db) {
+    const QString master =
+        u"SELECT Lib_盘点单主表.盘点单号, Lib_盘点单主表.日期, Lib_盘点单主表.盘点日期, Lib_盘点单主表.盘点员, "
+        u"Lib_盘点单主表.仓管员, Lib_盘点单主表.备注 FROM Lib_盘点单主表"_s;
+    seedPrintFormat(db, u"盘点单"_s, master);
+}
+
+// The print format of an other-issue request: header and lines, each
+// restricted by the request number when printed.
+void seedOtherRequestPrintFormat(Database& db) {
+    const QString master =
+        u"SELECT 申请编号, 申请部门, 申请原因, 申请日期, 需求日期, 申请人, 填单人, 备注, 审批标志, 通过标志, 审批人, "
+        u"审批日期, 审批意见, 出库标志, 出库单号 FROM Lib_其他出库申请单主表"_s;
+    const QString detail =
+        u"SELECT Lib_其他出库申请单子表.序号, Lib_其他出库申请单子表.物料编号, Bas_物料信息表.物料描述, "
+        u"Bas_物料信息表.规格, Lib_其他出库申请单子表.单位, Lib_其他出库申请单子表.申请数量, "
+        u"Lib_其他出库申请单子表.审批数量, Lib_其他出库申请单子表.备注 FROM Lib_其他出库申请单子表 "
+        u"LEFT JOIN Bas_物料信息表 ON (Bas_物料信息表.物料编号 = Lib_其他出库申请单子表.物料编号)"_s;
+    seedPrintFormat(db, u"其他出库申请单"_s, master, detail);
+}
+
 } // namespace
 
 // Tables of the warehouse module and their upgrade steps.
@@ -171,6 +194,64 @@ void registerWarehouseSchema(SchemaCatalog& c) {
         .text(u"仓库编号"_s, 12)
         .index({u"销售单号"_s});
 
+    // Stocktaking notes: the counted differences, posted at once; stored
+    // once, never changed or deleted.
+    c.table(m, u"Lib_盘点单主表"_s)
+        .number(u"盘点单号"_s, 15)
+        .dateTime(u"日期"_s)
+        .dateTime(u"盘点日期"_s)
+        .text(u"机构编号"_s, 2, true)
+        .text(u"仓库编号"_s, 12)
+        .text(u"盘点员"_s, 24)
+        .text(u"仓管员"_s, 24)
+        .text(u"会计员"_s, 24)
+        .text(u"备注"_s, 200)
+        .index({u"机构编号"_s, u"日期"_s});
+
+    c.table(m, u"Lib_盘点单子表"_s)
+        .id(u"序号"_s)
+        .text(u"盘点单号"_s, 15, true)
+        .text(u"物料编号"_s, 12, true)
+        .text(u"仓库编号"_s, 12)
+        .text(u"单位"_s, 12)
+        .real(u"数量"_s)
+        .real(u"单价"_s)
+        .real(u"金额合计"_s)
+        .text(u"备注"_s, 36)
+        .index({u"盘点单号"_s})
+        .index({u"物料编号"_s});
+
+    // Other-issue requests: goods asked for outside production, approved
+    // (automatically or by an approver) and then issued by a "其他出库" issue.
+    c.table(m, u"Lib_其他出库申请单主表"_s)
+        .number(u"申请编号"_s, 15)
+        .text(u"机构编号"_s, 2, true)
+        .text(u"申请部门"_s, 50)
+        .text(u"申请原因"_s, 200)
+        .dateTime(u"申请日期"_s)
+        .dateTime(u"需求日期"_s)
+        .text(u"申请人"_s, 24)
+        .text(u"填单人"_s, 24)
+        .text(u"备注"_s, 200)
+        .flag(u"审批标志"_s)
+        .flag(u"通过标志"_s)
+        .text(u"审批人"_s, 24)
+        .dateTime(u"审批日期"_s)
+        .text(u"审批意见"_s, 200)
+        .flag(u"出库标志"_s)
+        .text(u"出库单号"_s, 15)
+        .index({u"机构编号"_s, u"申请日期"_s});
+
+    c.table(m, u"Lib_其他出库申请单子表"_s)
+        .id(u"序号"_s)
+        .text(u"申请编号"_s, 15, true)
+        .text(u"物料编号"_s, 12, true)
+        .text(u"单位"_s, 12)
+        .real(u"申请数量"_s)
+        .real(u"审批数量"_s) // 0 until an approver sets it
+        .text(u"备注"_s, 50)
+        .index({u"申请编号"_s});
+
     c.step(m, 1, [](Migrator& mg) { mg.createDeclaredTables(); });
     c.step(m, 2, [](Migrator& mg) { seedReceiptPrintFormat(mg.db()); });
     c.step(m, 3, [](Migrator& mg) {
@@ -178,6 +259,13 @@ void registerWarehouseSchema(SchemaCatalog& c) {
             mg.createTable(t);
     });
     c.step(m, 4, [](Migrator& mg) { seedIssuePrintFormat(mg.db()); });
+    c.step(m, 5, [](Migrator& mg) {
+        for (const QString& t : {u"Lib_盘点单主表"_s, u"Lib_盘点单子表"_s, u"Lib_其他出库申请单主表"_s,
+                                 u"Lib_其他出库申请单子表"_s})
+            mg.createTable(t);
+        seedStocktakingPrintFormat(mg.db());
+        seedOtherRequestPrintFormat(mg.db());
+    });
 }
 
 } // namespace tarvik

@@ -141,13 +141,11 @@ void StockLedger::remember(const QString& material, const Row& row) {
 
 std::optional<StockLedger::Row> StockLedger::lockRowBy(StockLookup lookup, const QString& material,
                                                        const QString& warehouse) {
-    if (lookup != StockLookup::WarehouseMaterial) {
-        auto it = m_locked.constFind(material);
-        if (it != m_locked.constEnd()) {
-            for (const Row& r : *it)
-                if (lookup == StockLookup::OrganMaterial || r.warehouse == warehouse) return r;
-            return std::nullopt;
-        }
+    auto it = m_locked.constFind(material);
+    if (it != m_locked.constEnd()) {
+        for (const Row& r : *it)
+            if (lookup == StockLookup::OrganMaterial || r.warehouse == warehouse) return r;
+        return std::nullopt;
     }
     Database& db = m_ctx.db();
     QString where;
@@ -160,10 +158,6 @@ std::optional<StockLedger::Row> StockLedger::lockRowBy(StockLookup lookup, const
     case StockLookup::OrganMaterialWarehouse:
         where = u"机构编号 = ? AND 物料编号 = ? AND 仓库编号 = ?"_s;
         values = {m_ctx.organCode(), material, warehouse};
-        break;
-    case StockLookup::WarehouseMaterial:
-        where = u"仓库编号 = ? AND 物料编号 = ?"_s;
-        values = {warehouse, material};
         break;
     }
     // Where several rows match, the first one (by 序号) is the one posted.
@@ -356,7 +350,7 @@ StockBalance StockLedger::postIssue(const StockMove& move, bool costByAmount) {
 
 StockBalance StockLedger::postStocktaking(const StockMove& move) {
     StockMove m = move;
-    m.lookup = StockLookup::WarehouseMaterial;
+    m.lookup = StockLookup::OrganMaterialWarehouse;
     forget(m.material);
     Database& db = m_ctx.db();
     const std::optional<Row> row = lockRow(m);
@@ -376,10 +370,10 @@ StockBalance StockLedger::postStocktaking(const StockMove& move) {
 StockBalance StockLedger::setOpeningStock(const Opening& o) {
     forget(o.material);
     Database& db = m_ctx.db();
-    std::optional<Row> row = lockRowBy(StockLookup::WarehouseMaterial, o.material, o.warehouse);
+    std::optional<Row> row = lockRowBy(StockLookup::OrganMaterialWarehouse, o.material, o.warehouse);
     if (!row) {
         db.lockKey(u"stock:"_s + m_ctx.organCode() + u":"_s + o.material);
-        row = lockRowBy(StockLookup::WarehouseMaterial, o.material, o.warehouse);
+        row = lockRowBy(StockLookup::OrganMaterialWarehouse, o.material, o.warehouse);
     }
     if (row) {
         db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 在途库存 = ?, 平均成本 = ?, 库存成本 = ?, 最低库存量 = ?, "

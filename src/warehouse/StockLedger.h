@@ -18,8 +18,8 @@ class WriteBatch;
 // How a posting finds the stock row of a material.
 enum class StockLookup {
     OrganMaterial,          // organisation and material (most documents)
-    OrganMaterialWarehouse, // organisation, material and the line's warehouse
-    WarehouseMaterial,      // warehouse and material, any organisation (stocktaking, opening stock)
+    OrganMaterialWarehouse, // organisation, material and the line's warehouse (semi-finished goods,
+                            // stocktaking, opening stock)
 };
 
 // One document line as the ledger sees it.
