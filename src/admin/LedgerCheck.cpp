@@ -16,76 +16,108 @@ namespace tarvik {
 
 namespace {
 
-struct JournalRow {
-    qint64 id;
-    QString kind;
-    double in, out, balance, value;
-};
+// The replay of one stock row's journal, fed row by row in 序号 order.
+struct RowReplay {
+    QString where;               // how a violation names the row
+    double quantity = 0, value = 0; // the row as stored
+    bool rowExists = false;      // the journal has made or set the row by now
+    bool seen = false;           // a journal row was posted to it
+    double balance = 0, lastValue = 0;
 
-// Replays one material's journal and compares it with the stock row.
-void checkMaterial(Database& db, const QString& organ, const QString& material, double quantity, double value,
-                   LedgerReport& report) {
-    Query q(db, u"SELECT 序号, 单据类型, 入库数量, 出库数量, 当时库存, 库存金额 FROM Lib_库存变动表 "
-                u"WHERE 机构编号 = ? AND 物料编号 = ? ORDER BY 序号"_s);
-    q.bindAll({organ, material}).exec();
-    bool rowExists = false;
-    double balance = 0;
-    std::optional<JournalRow> last;
-    const QString where = u"机构 %1 物料 %2"_s.arg(organ, material);
-    while (q.next()) {
-        const JournalRow r{q.integer(0), q.text(1), q.num(2), q.num(3), q.num(4), q.num(5)};
-        const bool continues = qtyEqual(r.balance, balance + r.in - r.out);
-        if (r.kind == u"期初设置"_s) {
+    void take(qint64 id, const QString& kind, double in, double out, double after, double afterValue,
+              QStringList& violations) {
+        const bool continues = qtyEqual(after, balance + in - out);
+        if (kind == u"期初设置"_s) {
             rowExists = true; // the opening balance is set, not added
         } else if (rowExists) {
             if (!continues)
-                report.violations << u"%1：流水 %2 的当时库存 %3，按上一笔 %4 加入 %5 减出 %6 应为 %7"_s.arg(where)
-                                         .arg(r.id)
-                                         .arg(r.balance)
-                                         .arg(balance)
-                                         .arg(r.in)
-                                         .arg(r.out)
-                                         .arg(roundQty(balance + r.in - r.out));
-        } else if (r.kind == u"入库单"_s) {
+                violations << u"%1：流水 %2 的当时库存 %3，按上一笔 %4 加入 %5 减出 %6 应为 %7"_s.arg(where)
+                                  .arg(id)
+                                  .arg(after)
+                                  .arg(balance)
+                                  .arg(in)
+                                  .arg(out)
+                                  .arg(roundQty(balance + in - out));
+        } else if (kind == u"入库单"_s) {
             // The first receipt creates the row with its own quantity.
-            if (!qtyEqual(r.balance, r.in) && !continues)
-                report.violations << u"%1：流水 %2 的当时库存 %3 与入库数量 %4 不符"_s.arg(where).arg(r.id).arg(r.balance).arg(r.in);
+            if (!qtyEqual(after, in) && !continues)
+                violations << u"%1：流水 %2 的当时库存 %3 与入库数量 %4 不符"_s.arg(where).arg(id).arg(after).arg(in);
             rowExists = true;
         } else {
             // Without a stock row an issue or stocktaking records a zero balance;
             // a row made by a purchase order (no journal) counts on as usual.
-            const bool zero = isZeroQty(r.balance) && moneyEqual(r.value, 0);
+            const bool zero = isZeroQty(after) && moneyEqual(afterValue, 0);
             if (!zero && !continues)
-                report.violations << u"%1：流水 %2 的当时库存 %3 不连续"_s.arg(where).arg(r.id).arg(r.balance);
+                violations << u"%1：流水 %2 的当时库存 %3 不连续"_s.arg(where).arg(id).arg(after);
             rowExists = !zero;
         }
-        balance = r.balance;
-        last = r;
+        balance = after;
+        lastValue = afterValue;
+        seen = true;
     }
-    if (!last) {
-        if (!isZeroQty(quantity))
-            report.violations << u"%1：没有流水，但实有库存为 %2"_s.arg(where).arg(quantity);
-        return;
+
+    void finish(QStringList& violations) const {
+        if (!seen) {
+            if (!isZeroQty(quantity)) violations << u"%1：没有流水，但实有库存为 %2"_s.arg(where).arg(quantity);
+            return;
+        }
+        if (!qtyEqual(balance, quantity))
+            violations << u"%1：实有库存 %2 与最后一笔流水的当时库存 %3 不符"_s.arg(where).arg(quantity).arg(balance);
+        if (!moneyEqual(lastValue, value))
+            violations << u"%1：库存成本 %2 与最后一笔流水的库存金额 %3 不符"_s.arg(where).arg(value).arg(lastValue);
     }
-    if (!qtyEqual(last->balance, quantity))
-        report.violations << u"%1：实有库存 %2 与最后一笔流水的当时库存 %3 不符"_s.arg(where).arg(quantity).arg(last->balance);
-    if (!moneyEqual(last->value, value))
-        report.violations << u"%1：库存成本 %2 与最后一笔流水的库存金额 %3 不符"_s.arg(where).arg(value).arg(last->value);
+};
+
+// The postings that find their row by organisation, material and warehouse:
+// stocktaking differences, opening stock, and semi-finished receipts (106)
+// and issues (206). Any other posting finds it by organisation and material.
+bool postedByWarehouse(const QString& documentKind, const QString& typeCode) {
+    static const QSet<QString> kinds = {u"盘点单"_s, u"期初设置"_s};
+    static const QSet<QString> types = {u"106"_s, u"206"_s};
+    return kinds.contains(documentKind) || types.contains(typeCode);
 }
 
+// Each stock row (organisation, material, warehouse) replays the journal
+// rows posted to it: those of its organisation, material and warehouse. A
+// posting that finds its row by organisation and material alone takes the
+// first one (lowest 序号), so such a journal row whose warehouse has no row
+// of its own belongs to that first row; one posted by warehouse where there
+// was no row (a zero balance) belongs to none. Two statements, each read
+// once, in 序号 order: the time grows with the rows, never with a query per
+// row.
 void checkStock(Database& db, LedgerReport& report) {
     if (!db.tableExists(u"Lib_库存信息表"_s) || !db.tableExists(u"Lib_库存变动表"_s)) return;
-    // The row a posting uses is the first one of the organisation and material.
-    Query q(db, u"SELECT s.机构编号, s.物料编号, s.实有库存, s.库存成本 FROM Lib_库存信息表 s WHERE s.序号 = "
-                u"(SELECT MIN(t.序号) FROM Lib_库存信息表 t WHERE t.机构编号 = s.机构编号 AND t.物料编号 = s.物料编号) "
-                u"ORDER BY s.机构编号, s.物料编号"_s);
-    q.exec();
-    QList<std::tuple<QString, QString, double, double>> rows;
-    while (q.next()) rows.append({q.text(0), q.text(1), q.num(2), q.num(3)});
-    for (const auto& [organ, material, quantity, value] : rows) {
-        checkMaterial(db, organ, material, quantity, value, report);
-        ++report.stockRowsChecked;
+    QList<RowReplay> rows;
+    QHash<QString, int> byWarehouse; // 机构编号 / 物料编号 / 仓库编号 → its first row
+    QHash<QString, int> byMaterial;  // 机构编号 / 物料编号 → its first row
+    const auto materialKey = [](const QString& organ, const QString& material) { return organ + u'\x1f' + material; };
+    Query s(db, u"SELECT 机构编号, 物料编号, 仓库编号, 实有库存, 库存成本 FROM Lib_库存信息表 ORDER BY 序号"_s);
+    s.exec();
+    while (s.next()) {
+        const QString organ = s.text(0), material = s.text(1), warehouse = s.text(2);
+        RowReplay r;
+        r.where = u"机构 %1 仓库 %2 物料 %3"_s.arg(organ, warehouse, material);
+        r.quantity = s.num(3);
+        r.value = s.num(4);
+        const QString key = materialKey(organ, material);
+        // A second row of one warehouse is never posted to: its journal is empty.
+        const QString rowKey = key + u'\x1f' + warehouse;
+        if (!byWarehouse.contains(rowKey)) byWarehouse.insert(rowKey, int(rows.size()));
+        if (!byMaterial.contains(key)) byMaterial.insert(key, int(rows.size()));
+        rows.append(r);
     }
+    Query j(db, u"SELECT 序号, 机构编号, 物料编号, 仓库编号, 单据类型, 入库数量, 出库数量, 当时库存, 库存金额, 类型编号 "
+                u"FROM Lib_库存变动表 ORDER BY 序号"_s);
+    j.exec();
+    while (j.next()) {
+        const QString key = materialKey(j.text(1), j.text(2));
+        int row = byWarehouse.value(key + u'\x1f' + j.text(3), -1);
+        if (row < 0 && !postedByWarehouse(j.text(4), j.text(9))) row = byMaterial.value(key, -1);
+        if (row < 0) continue; // a material without a stock row: nothing to compare with
+        rows[row].take(j.integer(0), j.text(4), j.num(5), j.num(6), j.num(7), j.num(8), report.violations);
+    }
+    for (const RowReplay& r : std::as_const(rows)) r.finish(report.violations);
+    report.stockRowsChecked += int(rows.size());
 }
 
 void checkNumbers(Database& db, LedgerReport& report) {

@@ -7,12 +7,14 @@ namespace tarvik {
 class Database;
 
 // Verifies the books of a database and lists every violation found:
-// - each stock row agrees with its journal: replaying the journal of the
-//   material (from its last opening-stock row) gives every running balance
-//   and ends at the row's quantity and value;
+// - each stock row (organisation, material, warehouse) agrees with its
+//   journal: replaying the journal rows posted to it (from its last
+//   opening-stock row) gives every running balance and ends at the row's
+//   quantity and value;
 // - every document number is unique;
 // - no document header is without lines, no line without its header, and
-//   every stock document line has its journal row;
+//   every stock document line (receipts, issues, stocktaking notes) has its
+//   journal row;
 // - the settled amount of every receivable and payable equals the sum of
 //   its settlement lines (where those lines exist);
 // - each cash and bank account's journal replays by 序号 to its 账户余额

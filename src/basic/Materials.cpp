@@ -142,6 +142,20 @@ ResultOf<QString> MaterialService::addWithin(const QString& category, const QStr
     return number;
 }
 
+ResultOf<QString> MaterialService::insertWithin(const MaterialRecord& r) const {
+    if (Result c = checkDescription(r.description, {}, true); !c) return c;
+    const auto number = proposeNumber(r.category);
+    if (!number) return Result::fail(number.message(), u"物料编号"_s);
+    m_ctx.db().exec(
+        u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 单位, 库存单位, 采购单位, 销售单位, 采购换算, "
+        u"销售换算, 仓库编号, 类别编号, 最高存量, 最低存量, 参考销价, 最低销价, 条形码, 备注, 存放位置, 客户编号, "
+        u"物料类型, 机构编号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+        {number.value(), r.description, r.size, r.stockUnit, r.stockUnit, r.purchaseUnit, r.salesUnit, r.purchaseFactor,
+         r.salesFactor, r.warehouse, r.category, r.maxStock, r.minStock, r.salesPrice, r.lowestPrice, r.barcode,
+         r.remark, r.location, r.client, r.type, m_ctx.organCode()});
+    return number;
+}
+
 const QStringList& MaterialService::settableColumns() {
     static const QStringList columns = {u"物料类型"_s, u"参考销价"_s, u"材质"_s,   u"重量"_s, u"成本价"_s,
                                         u"客户编号"_s, u"物料描述"_s, u"规格"_s,   u"条形码"_s, u"产品编号"_s,
@@ -298,7 +312,7 @@ std::optional<MaterialRecord> MaterialService::find(const QString& number) const
 }
 
 QList<MaterialRecord> MaterialService::pick(const QString& text, const QString& category,
-                                            const QString& client) const {
+                                            const QString& client, const QString& warehouse) const {
     QString sql = u"SELECT "_s + kMaterialColumns +
                   u" FROM Bas_物料信息表 m JOIN Bas_仓库信息表 w ON w.仓库编号 = m.仓库编号 "
                   u"WHERE w.盘点标志 = 0 AND m.机构编号 = ?"_s;
@@ -315,6 +329,10 @@ QList<MaterialRecord> MaterialService::pick(const QString& text, const QString& 
         sql += u" AND m.客户编号 = ?"_s;
         values << client;
     }
+    if (!warehouse.isEmpty()) {
+        sql += u" AND m.仓库编号 = ?"_s;
+        values << warehouse;
+    }
     Query q(m_ctx.db(), sql + u" ORDER BY m.物料编号"_s);
     q.bindAll(values).exec();
     return readMaterials(q);
@@ -322,6 +340,7 @@ QList<MaterialRecord> MaterialService::pick(const QString& text, const QString& 
 
 namespace {
 const QString kClientPickPrefix = u"客户编号="_s;
+const QString kWarehousePickPrefix = u"仓库编号="_s;
 } // namespace
 
 QString MaterialService::clientPickCondition(const QString& client) {
@@ -331,6 +350,13 @@ QString MaterialService::clientPickCondition(const QString& client) {
 std::optional<QString> MaterialService::clientOfPickCondition(const QString& condition) {
     if (!condition.startsWith(kClientPickPrefix)) return std::nullopt;
     return condition.mid(kClientPickPrefix.size());
+}
+
+QString MaterialService::warehousePickCondition(const QString& warehouse) { return kWarehousePickPrefix + warehouse; }
+
+std::optional<QString> MaterialService::warehouseOfPickCondition(const QString& condition) {
+    if (!condition.startsWith(kWarehousePickPrefix)) return std::nullopt;
+    return condition.mid(kWarehousePickPrefix.size());
 }
 
 ResultOf<QString> MaterialService::proposeNumber(const QString& category) const {
@@ -357,17 +383,10 @@ ResultOf<QString> MaterialService::create(const MaterialRecord& in) {
 
     Database& db = m_ctx.db();
     Transaction tx(db);
-    lockTable(db, kMaterialTable, m_ctx.organCode());
-    if (Result c = checkDescription(r.description, {}, true); !c) return c;
-    const auto number = proposeNumber(r.category);
-    if (!number) return Result::fail(number.message(), u"物料编号"_s);
+    lockWithin();
+    const auto number = insertWithin(r);
+    if (!number) return number;
     r.number = number.value();
-    db.exec(u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 规格, 单位, 库存单位, 采购单位, 销售单位, 采购换算, "
-            u"销售换算, 仓库编号, 类别编号, 最高存量, 最低存量, 参考销价, 最低销价, 条形码, 备注, 存放位置, 客户编号, "
-            u"物料类型, 机构编号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-            {r.number, r.description, r.size, r.stockUnit, r.stockUnit, r.purchaseUnit, r.salesUnit, r.purchaseFactor,
-             r.salesFactor, r.warehouse, r.category, r.maxStock, r.minStock, r.salesPrice, r.lowestPrice, r.barcode,
-             r.remark, r.location, r.client, r.type, m_ctx.organCode()});
     addWorkflow(m_ctx, u"新建物料信息，物料编号："_s + r.number + u" 物料描述："_s + r.description);
     writeFiles(m_ctx, r.number, r.picture, r.drawing);
     tx.commit();

@@ -107,13 +107,16 @@ public:
 
     // The material picker: materials of the organisation whose warehouse
     // exists and is not under stocktaking, whose description or bar code
-    // contains text, optionally of one category; by number.
+    // contains text, optionally of one category, one client, one warehouse; by number.
     QList<MaterialRecord> pick(const QString& text = {}, const QString& category = {},
-                               const QString& client = {}) const;
+                               const QString& client = {}, const QString& warehouse = {}) const;
     // The condition a window hands the material picker to list one client's
     // materials (any other condition names a category), and its reading.
     static QString clientPickCondition(const QString& client);
     static std::optional<QString> clientOfPickCondition(const QString& condition);
+    // The same for the materials kept in one warehouse (their 仓库编号).
+    static QString warehousePickCondition(const QString& warehouse);
+    static std::optional<QString> warehouseOfPickCondition(const QString& condition);
 
     // The organisation code + category + one above the highest 5-digit
     // sequence of that category in the organisation.
@@ -143,6 +146,10 @@ public:
     void lockWithin() const;
     ResultOf<QString> addWithin(const QString& category, const QString& description, const QString& size,
                                 const QString& unit, const QString& warehouse) const;
+    // A whole new record inside the caller's save, after lockWithin(): refused
+    // when its description is taken in the organisation; its number is drawn
+    // now from its category (r.number is not read). Writes no log line.
+    ResultOf<QString> insertWithin(const MaterialRecord& r) const;
     static const QStringList& settableColumns();
     void setWithin(const QString& number, const QList<QPair<QString, QVariant>>& columns) const;
     void writeFilesWithin(const QString& number, const std::optional<QByteArray>& picture,

@@ -46,7 +46,7 @@ bool blank(const IssueLine& l) {
 }
 
 // The checks that need no database: lines, header fields, widths.
-Result check(const GoodsIssue& g) {
+Result check(const GoodsIssue& g, bool refRequired) {
     bool any = false;
     for (const IssueLine& l : g.lines) {
         if (blank(l)) continue;
@@ -59,7 +59,8 @@ Result check(const GoodsIssue& g) {
             if (Result c = checkText(kLines, column, value, column); !c) return c;
         any = any || posted(l);
     }
-    if (g.refNo.trimmed().isEmpty()) return Result::fail(u"请输入或选择对应的单据再进行保存！"_s, u"对应单号"_s);
+    if (refRequired && g.refNo.trimmed().isEmpty())
+        return Result::fail(u"请输入或选择对应的单据再进行保存！"_s, u"对应单号"_s);
     if (g.partyName.trimmed().isEmpty())
         return Result::fail(u"请输入或带出对应的客户然后再进行保存！"_s, u"签收单位"_s);
     // Without a line to post the source would be closed for nothing.
@@ -188,24 +189,29 @@ std::optional<QString> GoodsIssueService::customerByName(const QString& name) co
 // ------------------------------------------------------------ save
 
 Result GoodsIssueService::postLines(PostingRun& run, const QString& typeCode, const QDate& date,
-                                    QList<IssueLine>& lines, const QString& shortMessage) {
+                                    QList<IssueLine>& lines, const QString& shortMessage, StockLookup lookup) {
+    // The row a line takes from: its material's, or with the lookup by
+    // warehouse the one of its material and warehouse.
+    const bool byWarehouse = lookup == StockLookup::OrganMaterialWarehouse;
+    using Row = QPair<QString, QString>; // material, warehouse (empty unless byWarehouse)
+    const auto rowOf = [byWarehouse](const IssueLine& l) { return Row{l.material, byWarehouse ? l.warehouse : QString()}; };
     QList<IssueLine> kept;
-    QHash<QString, double> wanted; // material -> the quantity all its lines take
-    QStringList materials;
+    QHash<Row, double> wanted; // row -> the quantity all its lines take
+    QList<Row> rows;
     for (IssueLine l : lines) {
         if (!posted(l)) continue;
         l.quantity = roundQty(l.quantity);
-        if (!wanted.contains(l.material)) materials << l.material;
-        wanted[l.material] += l.quantity;
+        if (!wanted.contains(rowOf(l))) rows << rowOf(l);
+        wanted[rowOf(l)] += l.quantity;
         kept << l;
     }
-    // Each material's lines together against its row as locked by this save.
+    // Each row's lines together against the row as locked by this save.
     StockLedger& ledger = run.ledger();
-    for (const QString& m : materials)
-        if (roundQty(wanted.value(m)) > roundQty(ledger.lockedBalance(m).quantity))
+    for (const Row& r : std::as_const(rows))
+        if (roundQty(wanted.value(r)) > roundQty(ledger.lockedBalance(r.first, lookup, r.second).quantity))
             return Result::fail(shortMessage, u"出库数量"_s);
     for (IssueLine& l : kept) {
-        l.price = ledger.lockedBalance(l.material).averageCost;
+        l.price = ledger.lockedBalance(l.material, lookup, l.warehouse).averageCost;
         StockMove move;
         move.material = l.material;
         move.warehouse = l.warehouse;
@@ -214,6 +220,7 @@ Result GoodsIssueService::postLines(PostingRun& run, const QString& typeCode, co
         move.amount = l.amount();
         move.typeCode = typeCode;
         move.documentDate = date;
+        move.lookup = lookup;
         ledger.postIssue(move);
     }
     lines = kept;
@@ -237,12 +244,17 @@ void GoodsIssueService::write(PostingRun& run, const GoodsIssue& g, const QStrin
 }
 
 ResultOf<QString> GoodsIssueService::save(const GoodsIssue& in) {
+    return save(in, entryFunction(), true, shortMessage());
+}
+
+ResultOf<QString> GoodsIssueService::save(const GoodsIssue& in, const QString& function, bool refRequired,
+                                          const QString& shortText) {
     GoodsIssue g = in;
     g.typeName = g.typeCode.isEmpty() ? QString() : typeName(g.typeCode);
     const IssueType* typeRow = issueType(g.typeName);
     if (!typeRow) return Result::fail(u"请选择出库的类型，然后再进行保存！"_s, u"出库类型"_s);
     const IssueType& type = *typeRow;
-    if (Result c = check(g); !c) return c;
+    if (Result c = check(g, refRequired); !c) return c;
 
     // The source, when its module offers it; a type that needs one refuses
     // without it, one whose lines may be chosen by hand goes on without.
@@ -265,7 +277,7 @@ ResultOf<QString> GoodsIssueService::save(const GoodsIssue& in) {
     g.lines = lines;
 
     PostingSave save;
-    save.function = entryFunction();
+    save.function = function;
     save.readMasters = true;
     for (const IssueLine& l : g.lines) save.materials << l.material;
     if (docs) {
@@ -280,7 +292,7 @@ ResultOf<QString> GoodsIssueService::save(const GoodsIssue& in) {
             (g.partyCode.isEmpty() || !run.db().exists(u"SELECT 1 FROM Bas_客户信息表 WHERE 客户编号 = ? AND 机构编号 = ?"_s,
                                                         {g.partyCode, organ})))
             return Result::fail(notCustomerMessage(), u"签收单位"_s);
-        if (Result r = postLines(run, g.typeCode, g.date, g.lines, shortMessage()); !r) return r;
+        if (Result r = postLines(run, g.typeCode, g.date, g.lines, shortText, type.lookup); !r) return r;
         if (run.hasSource())
             for (const IssueLine& l : std::as_const(g.lines))
                 run.source().applyLine(run, SourceLine{l.material, l.quantity, l.price, l.order});

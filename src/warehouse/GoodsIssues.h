@@ -100,6 +100,11 @@ public:
 
     // Stores a new issue under a number drawn inside the save; returns it.
     ResultOf<QString> save(const GoodsIssue& issue);
+    // The same, entered by another function's window (its rights gate the
+    // save): without refRequired 对应单号 may stay empty; a line short of
+    // stock is refused with `shortMessage`.
+    ResultOf<QString> save(const GoodsIssue& issue, const QString& function, bool refRequired,
+                           const QString& shortMessage);
 
     std::optional<GoodsIssue> load(const QString& number) const;
     static QStringList criteriaColumns();
@@ -111,13 +116,15 @@ public:
 
     // Inside a posting save, after the stock rows are locked: checks each
     // material's total quantity (3 decimals) against its locked stock row
-    // and refuses with `shortMessage` when one falls short, before posting
-    // anything; then posts every line with a material, a warehouse and a
-    // non-zero quantity at the row's average cost, which it writes into the
-    // line's price. The journal type is `typeCode`; lines left out (no
-    // warehouse, zero quantity) are removed from `lines`.
+    // (by `lookup`: with OrganMaterialWarehouse each material and warehouse
+    // against the row of that warehouse) and refuses with `shortMessage`
+    // when one falls short, before posting anything; then posts every line
+    // with a material, a warehouse and a non-zero quantity at the row's
+    // average cost, which it writes into the line's price. The journal type
+    // is `typeCode`; lines left out (no warehouse, zero quantity) are
+    // removed from `lines`.
     static Result postLines(PostingRun& run, const QString& typeCode, const QDate& date, QList<IssueLine>& lines,
-                            const QString& shortMessage);
+                            const QString& shortMessage, StockLookup lookup = StockLookup::OrganMaterial);
     // Adds the issue's header, its lines and the journal of postLines to the
     // run's writes under `number`.
     static void write(PostingRun& run, const GoodsIssue& issue, const QString& number);

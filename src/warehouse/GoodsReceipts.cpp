@@ -122,7 +122,7 @@ std::optional<QString> GoodsReceiptService::providerByName(const QString& name) 
 // ------------------------------------------------------------ save
 
 // The checks that need no database: lines, header fields, widths.
-Result GoodsReceiptService::check(const GoodsReceipt& r, const ReceiptType& type) const {
+Result GoodsReceiptService::check(const GoodsReceipt& r, const ReceiptType& type, bool refRequired) const {
     if (r.lines.isEmpty()) return Result::fail(u"请选择对应的入库物料信息再进行保存!"_s, u"物料编号"_s);
     for (const ReceiptLine& l : r.lines) {
         if (l.material.trimmed().isEmpty() || isZeroQty(l.quantity))
@@ -135,7 +135,8 @@ Result GoodsReceiptService::check(const GoodsReceipt& r, const ReceiptType& type
         if (Result c = checkText(kLines, u"单据单位"_s, l.unit, u"单位"_s); !c) return c;
         if (Result c = checkText(kLines, u"备注"_s, l.remark, u"备注"_s); !c) return c;
     }
-    if (r.refNo.trimmed().isEmpty()) return Result::fail(u"请选择或填上对应的单据编号再进行保存!"_s, u"对应单号"_s);
+    if (refRequired && r.refNo.trimmed().isEmpty())
+        return Result::fail(u"请选择或填上对应的单据编号再进行保存!"_s, u"对应单号"_s);
     if (r.partyName.trimmed().isEmpty())
         return Result::fail(u"请选择或填上对应的交库单位再进行保存!"_s, u"交库单位"_s);
     if (!paymentModes().contains(r.payment)) return Result::fail(u"请选择支付方式!"_s, u"支付方式"_s);
@@ -147,7 +148,9 @@ Result GoodsReceiptService::check(const GoodsReceipt& r, const ReceiptType& type
     return Result::ok();
 }
 
-ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
+ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) { return save(in, entryFunction(), true); }
+
+ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in, const QString& function, bool refRequired) {
     GoodsReceipt r = in;
     r.typeName = typeName(in.typeCode);
     // The rights gate is the runner's first step; what needs no database is
@@ -155,7 +158,7 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
     const ReceiptType* typeRow = receiptType(r.typeName);
     if (!typeRow) return Result::fail(u"请选择入库类型!"_s, u"入库类型"_s);
     const ReceiptType& type = *typeRow;
-    if (Result c = check(r, type); !c) return c;
+    if (Result c = check(r, type, refRequired); !c) return c;
 
     // The source, when its module offers it; a type that needs one refuses
     // without it, one whose lines may be chosen by hand goes on without.
@@ -171,7 +174,7 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
     const DocumentKind* kind = documentKind(u"IL"_s);
 
     PostingSave save;
-    save.function = entryFunction();
+    save.function = function;
     save.readMasters = true;
     for (ReceiptLine& l : r.lines) {
         l.quantity = roundQty(l.quantity);
@@ -203,7 +206,7 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
             move.documentDate = date;
             move.lookup = type.lookup;
             run.ledger().postReceipt(move, run.hasSource() ? run.source().stockEffect(line) : std::nullopt,
-                                     type.rowInLineWarehouse);
+                                     type.rowInLineWarehouse, type.averageDecimals);
         }
         return Result::ok();
     };
@@ -214,13 +217,17 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in) {
                   u"合计金额, 仓管员, 制单员, 质检员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                   {organ, no, dayStart(date), r.refNo, r.partyName, r.partyCode, r.typeCode, r.payment, total,
                    r.storekeeper, m_ctx.operatorName(), r.inspector, r.remark});
+        // A type kept per warehouse stores each line's warehouse and its
+        // amount at 4 decimals.
+        const bool byWarehouse = type.lookup == StockLookup::OrganMaterialWarehouse;
         QList<QVariantList> lineRows;
         for (const ReceiptLine& l : r.lines)
-            lineRows.append({no, l.material, l.quantity, l.unit, l.quantity, l.price, l.quantity * l.price, l.feePrice,
-                             roundTo(l.feeAmount(), 4), l.remark});
+            lineRows.append({no, l.material, l.quantity, l.unit, l.quantity, l.price,
+                             byWarehouse ? roundTo(l.quantity * l.price, 4) : l.quantity * l.price, l.feePrice,
+                             roundTo(l.feeAmount(), 4), l.remark, byWarehouse ? QVariant(l.warehouse) : QVariant()});
         batch.addRows(u"INSERT INTO Lib_入库单子表 (入库单号, 物料编号, 单据数量, 单据单位, 换算率, 库存数量, 单价, 金额合计, "
-                      u"费用单价, 费用金额, 备注) VALUES "_s,
-                      u"(?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"_s, lineRows);
+                      u"费用单价, 费用金额, 备注, 仓库编号) VALUES "_s,
+                      u"(?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?)"_s, lineRows);
         run.ledger().writeJournal(no, batch);
         if (payable) run.parties().addPayable(PayableItem{r.partyCode, no, r.refNo, date, total, type.name}, batch);
         if (run.hasSource()) run.source().finish(run, no, total);

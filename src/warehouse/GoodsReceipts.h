@@ -103,6 +103,9 @@ public:
 
     // Stores a new receipt under a number drawn inside the save; returns it.
     ResultOf<QString> save(const GoodsReceipt& receipt);
+    // The same, entered by another function's window (its rights gate the
+    // save); without refRequired 对应单号 may stay empty.
+    ResultOf<QString> save(const GoodsReceipt& receipt, const QString& function, bool refRequired);
 
     std::optional<GoodsReceipt> load(const QString& number) const;
     static QStringList criteriaColumns();
@@ -113,7 +116,7 @@ public:
     ResultOf<RenderedReport> print(const QString& function, const QString& number, bool withAmounts) const;
 
 private:
-    Result check(const GoodsReceipt& r, const ReceiptType& type) const;
+    Result check(const GoodsReceipt& r, const ReceiptType& type, bool refRequired) const;
 
     const AppContext& m_ctx;
     mutable QHash<QString, QString> m_typeNames; // code -> name

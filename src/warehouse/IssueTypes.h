@@ -1,5 +1,7 @@
 #pragma once
 
+#include "warehouse/StockLedger.h"
+
 #include <QList>
 #include <QString>
 
@@ -27,6 +29,7 @@ struct IssueType {
     IssueParty partyDoubleClick = IssueParty::None; // double-clicking "签收单位："
     bool looksUpCustomer = false; // leaving "签收单位：" looks the customer up by name ("即结" when unknown)
     bool closesSource = true;     // the save needs and closes a source document
+    StockLookup lookup = StockLookup::OrganMaterial; // the stock row each line is checked against and posts to
 };
 
 const QList<IssueType>& issueTypeTable();

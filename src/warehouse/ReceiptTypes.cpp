@@ -42,7 +42,16 @@ const QList<ReceiptType>& receiptTypeTable() {
          .party = ReceiptParty::Department,
          .looksUpProvider = true,
          .payable = true},
-        {.name = u"半成品入库"_s, .linesByHand = true, .party = ReceiptParty::Department, .settledAtOnce = true},
+        // Semi-finished goods are kept per warehouse: each line posts to the
+        // row of its own warehouse, made there when missing; the lines keep
+        // their warehouse.
+        {.name = u"半成品入库"_s,
+         .linesByHand = true,
+         .party = ReceiptParty::Department,
+         .settledAtOnce = true,
+         .lookup = StockLookup::OrganMaterialWarehouse,
+         .rowInLineWarehouse = true,
+         .averageDecimals = 6},
     };
     return table;
 }

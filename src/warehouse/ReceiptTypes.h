@@ -33,6 +33,7 @@ struct ReceiptType {
     bool showsOrdered = false;    // the grid shows 采购数量
     StockLookup lookup = StockLookup::OrganMaterial; // the stock row the posting uses
     bool rowInLineWarehouse = false; // a new stock row goes to the line's warehouse
+    int averageDecimals = -1;        // the average cost after a posting is rounded to these (-1: not rounded)
 };
 
 const QList<ReceiptType>& receiptTypeTable();

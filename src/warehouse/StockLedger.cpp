@@ -233,6 +233,18 @@ const QDateTime& StockLedger::dayStartOf(const QDate& day) {
     return *it;
 }
 
+StockLedger::PendingRow& StockLedger::pendingRow(qint64 id, const StockBalance& after) {
+    auto it = m_pendingRows.find(id);
+    if (it == m_pendingRows.end()) {
+        it = m_pendingRows.insert(id, {});
+        m_pendingOrder.append(id);
+    }
+    it->quantity = after.quantity;
+    it->value = after.value;
+    it->averageCost = after.averageCost;
+    return *it;
+}
+
 void StockLedger::writeStockRows(WriteBatch& batch) {
     // One update per row: on PostgreSQL the batch's writes reach the server
     // as one statement, in which a row must not be updated twice.
@@ -286,17 +298,10 @@ StockBalance StockLedger::postReceipt(const StockMove& move, const std::optional
         if (purchase) updated.onOrder = std::max(0.0, row->onOrder - purchase->offOrder);
         if (m_deferWrites) {
             // One update per row at the end: the state after every line.
-            auto it = m_pendingRows.find(row->id);
-            if (it == m_pendingRows.end()) {
-                it = m_pendingRows.insert(row->id, {});
-                m_pendingOrder.append(row->id);
-            }
-            it->quantity = after.quantity;
-            it->value = after.value;
-            it->averageCost = after.averageCost;
+            PendingRow& p = pendingRow(row->id, after);
             if (purchase) {
-                it->onOrder = updated.onOrder;
-                it->latestPrice = purchase->latestPrice;
+                p.onOrder = updated.onOrder;
+                p.latestPrice = purchase->latestPrice;
             }
         } else if (purchase) {
             db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ?, 最新单价 = ?, 在途库存 = ? "
@@ -327,14 +332,7 @@ StockBalance StockLedger::postIssue(const StockMove& move, bool costByAmount) {
         after.value = row->value - (costByAmount ? move.amount : move.price * move.quantity);
         after.averageCost = row->averageCost;
         if (m_deferWrites) {
-            auto it = m_pendingRows.find(row->id);
-            if (it == m_pendingRows.end()) {
-                it = m_pendingRows.insert(row->id, {});
-                m_pendingOrder.append(row->id);
-            }
-            it->quantity = after.quantity;
-            it->value = after.value;
-            it->averageCost = after.averageCost;
+            pendingRow(row->id, after);
         } else {
             db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ? WHERE 序号 = ?"_s,
                     {after.quantity, after.value, row->id});
@@ -351,7 +349,10 @@ StockBalance StockLedger::postIssue(const StockMove& move, bool costByAmount) {
 StockBalance StockLedger::postStocktaking(const StockMove& move) {
     StockMove m = move;
     m.lookup = StockLookup::OrganMaterialWarehouse;
-    forget(m.material);
+    // Inside a save (deferWrites) the posting works on the rows the save
+    // locked and keeps its update for writeStockRows, like receipts;
+    // otherwise it locks the row itself and writes at once.
+    if (!m_deferWrites) forget(m.material);
     Database& db = m_ctx.db();
     const std::optional<Row> row = lockRow(m);
     StockBalance after;
@@ -360,8 +361,17 @@ StockBalance StockLedger::postStocktaking(const StockMove& move) {
         after.quantity = row->quantity + m.quantity;
         after.value = row->value + m.amount;
         after.averageCost = averageAfter(after.quantity, after.value, row->averageCost, -1);
-        db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ? WHERE 序号 = ?"_s,
-                {after.quantity, after.value, after.averageCost, row->id});
+        if (m_deferWrites) {
+            pendingRow(row->id, after);
+            Row updated = *row;
+            updated.quantity = after.quantity;
+            updated.value = after.value;
+            updated.averageCost = after.averageCost;
+            remember(m.material, updated);
+        } else {
+            db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 库存成本 = ?, 平均成本 = ? WHERE 序号 = ?"_s,
+                    {after.quantity, after.value, after.averageCost, row->id});
+        }
     }
     journal(m, m.quantity, m.price, 0, 0, u"盘点单"_s, after);
     return after;
@@ -376,9 +386,18 @@ StockBalance StockLedger::setOpeningStock(const Opening& o) {
         row = lockRowBy(StockLookup::OrganMaterialWarehouse, o.material, o.warehouse);
     }
     if (row) {
-        db.exec(u"UPDATE Lib_库存信息表 SET 实有库存 = ?, 在途库存 = ?, 平均成本 = ?, 库存成本 = ?, 最低库存量 = ?, "
-                u"最高库存量 = ? WHERE 序号 = ?"_s,
-                {o.quantity, o.onOrder, o.averageCost, o.value, o.minimum, o.maximum, row->id});
+        QString sets = u"实有库存 = ?, 平均成本 = ?, 库存成本 = ?"_s;
+        QVariantList values{o.quantity, o.averageCost, o.value};
+        if (!o.keepOnOrder) {
+            sets += u", 在途库存 = ?"_s;
+            values << o.onOrder;
+        }
+        if (!o.keepLimits) {
+            sets += u", 最低库存量 = ?, 最高库存量 = ?"_s;
+            values << o.minimum << o.maximum;
+        }
+        values << row->id;
+        db.exec(u"UPDATE Lib_库存信息表 SET "_s + sets + u" WHERE 序号 = ?"_s, values);
     } else {
         db.exec(u"INSERT INTO Lib_库存信息表 (机构编号, 仓库编号, 物料编号, 实有库存, 在途库存, 在产库存, 委外库存, 平均成本, "
                 u"库存成本, 最新单价, 最低库存量, 最高库存量) VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, 0, ?, ?)"_s,

@@ -69,13 +69,20 @@ public:
     // created and the journal records a zero balance. Deferred like receipts
     // (deferWrites).
     StockBalance postIssue(const StockMove& move, bool costByAmount = false);
-    // Stocktaking difference d (signed) with its amount, journal type "盘点单".
+    // Stocktaking difference d (signed) with its amount, journal type "盘点单",
+    // on the row of (organisation, material, the move's warehouse). Deferred
+    // like receipts (deferWrites), on the rows lockMaterials took.
     StockBalance postStocktaking(const StockMove& move);
     // Opening stock: the row (warehouse + material) is set, or created, with
     // the values given, and a journal row "期初设置" records them.
     struct Opening {
         QString material, warehouse;
         double quantity = 0, onOrder = 0, averageCost = 0, value = 0, minimum = 0, maximum = 0;
+        // A row that exists keeps its stored 在途库存 (read under its lock),
+        // and with keepLimits its 最低库存量 and 最高库存量; the values given
+        // then serve only a new row.
+        bool keepOnOrder = false;
+        bool keepLimits = false;
     };
     StockBalance setOpeningStock(const Opening& opening);
 
@@ -160,6 +167,8 @@ private:
         std::optional<double> onOrder, latestPrice;
     };
     QHash<qint64, PendingRow> m_pendingRows;
+    // The pending state of a row (kept in the order first posted), set to `after`.
+    PendingRow& pendingRow(qint64 id, const StockBalance& after);
     QList<qint64> m_pendingOrder;
     QList<QVariantList> m_pendingJournal;
     QHash<QDate, QDateTime> m_dayStarts;

@@ -44,6 +44,31 @@ void postSome(TestDb& t) {
     tx.commit();
 }
 
+// Semi-finished goods kept per warehouse: S is kept in 1801 and has rows in
+// 1801 and 1802 made by receipts into each; an issue and a stocktaking
+// difference in 1802; opening stock of S in 1803; a difference in 1804,
+// where S has no row. Every posting finds its row by (organisation,
+// material, warehouse).
+void postSemiFinished(TestDb& t) {
+    t.db().exec(u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 仓库编号, 机构编号) VALUES ('S', '半成品膜', '1801', '18')"_s);
+    StockLedger ledger(t.ctx());
+    const auto at = [](StockMove m, const QString& warehouse) {
+        m.warehouse = warehouse;
+        m.lookup = StockLookup::OrganMaterialWarehouse;
+        return m;
+    };
+    Transaction tx(t.db());
+    ledger.postReceipt(at(line(u"S"_s, 6, 1.0 / 3, u"18IL20261213011"_s), u"1802"_s), {}, true, 6);
+    ledger.postReceipt(at(line(u"S"_s, 2, 1.5, u"18IL20261213012"_s), u"1801"_s), {}, true, 6);
+    ledger.postReceipt(at(line(u"S"_s, 1, 0, u"18IL20261213013"_s), u"1802"_s), {}, true, 6);
+    ledger.postIssue(at(line(u"S"_s, 4, 0.285714, u"18OL20261213011"_s), u"1802"_s));
+    ledger.postStocktaking(at(line(u"S"_s, -0.5, 0.285714, u"18CL20261213001"_s), u"1802"_s));
+    ledger.setOpeningStock({u"S"_s, u"1803"_s, 3, 0, 2, 6, 0, 0});
+    // a difference where S has no row: journal only, at a zero balance
+    ledger.postStocktaking(at(line(u"S"_s, 1, 0.5, u"18CL20261213002"_s), u"1804"_s));
+    tx.commit();
+}
+
 } // namespace
 
 class TestLedgerCheck : public QObject {
@@ -55,6 +80,41 @@ private slots:
         const LedgerReport r = checkLedger(t.db());
         QVERIFY2(r.ok(), qPrintable(r.violations.join(u'\n')));
         QCOMPARE(r.stockRowsChecked, 4);
+    }
+
+    // Stock rows of one material in several warehouses replay their own
+    // journal rows: the books pass, and a row of the second warehouse that
+    // drifted is named with its warehouse.
+    void rowsPerWarehouseReplayTheirOwnJournal_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("found"); // empty: the books pass
+        QTest::newRow("clean") << QString() << QString();
+        QTest::newRow("the second warehouse's quantity")
+            << u"UPDATE Lib_库存信息表 SET 实有库存 = 实有库存 + 1 WHERE 物料编号 = 'S' AND 仓库编号 = '1802'"_s
+            << u"仓库 1802 物料 S：实有库存"_s;
+        QTest::newRow("the second warehouse's value")
+            << u"UPDATE Lib_库存信息表 SET 库存成本 = 库存成本 - 0.5 WHERE 物料编号 = 'S' AND 仓库编号 = '1802'"_s
+            << u"仓库 1802 物料 S：库存成本"_s;
+        QTest::newRow("a journal row moved to another warehouse")
+            << u"UPDATE Lib_库存变动表 SET 仓库编号 = '1801' WHERE 对应单号 = '18OL20261213011'"_s
+            << u"仓库 1801 物料 S：流水"_s;
+    }
+    void rowsPerWarehouseReplayTheirOwnJournal() {
+        QFETCH(QString, damage);
+        QFETCH(QString, found);
+        TestDb t;
+        postSome(t);
+        postSemiFinished(t);
+        if (!damage.isEmpty()) t.db().exec(damage);
+        const LedgerReport r = checkLedger(t.db());
+        const QString said = r.violations.join(u'\n');
+        if (found.isEmpty()) {
+            QVERIFY2(r.ok(), qPrintable(said));
+            QCOMPARE(r.stockRowsChecked, 7); // A, B, C, D and S in three warehouses
+        } else {
+            QVERIFY2(said.contains(found), qPrintable(said));
+            QVERIFY2(!said.contains(u"仓库 1803"_s), qPrintable(said));
+        }
     }
 
     void violationsAreFound_data() {
@@ -87,23 +147,36 @@ private slots:
         QVERIFY2(r.violations.join(u'\n').contains(found), qPrintable(r.violations.join(u'\n')));
     }
 
-    // Issue notes are checked against their journal rows by their lines' 数量:
-    // a line posted once passes, a line whose journal row is missing does not.
-    void issueLinesMatchTheirJournalRows_data() {
+    // Issue and stocktaking notes are checked against their journal rows by
+    // their lines' 数量: a line posted once passes, a line whose journal row
+    // is missing does not.
+    void stockNoteLinesMatchTheirJournalRows_data() {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("found"); // empty: the books pass
         QTest::newRow("an issue with its journal row") << u"18OL20261213001"_s << QString();
         QTest::newRow("an issue without its journal row")
             << u"18OL20261213009"_s << u"Lib_出库单主表：单据 18OL20261213009 有 1 行明细，但库存流水有 0 笔"_s;
+        QTest::newRow("a stocktaking note with its journal row") << u"18CL20261213001"_s << QString();
+        QTest::newRow("a stocktaking note without its journal row")
+            << u"18CL20261213009"_s << u"Lib_盘点单主表：单据 18CL20261213009 有 1 行明细，但库存流水有 0 笔"_s;
     }
-    void issueLinesMatchTheirJournalRows() {
+    void stockNoteLinesMatchTheirJournalRows() {
         QFETCH(QString, number);
         QFETCH(QString, found);
         TestDb t;
         postSome(t);
-        t.db().exec(u"INSERT INTO Lib_出库单主表 (出库单号, 机构编号, 类型编号) VALUES (?, '18', '204')"_s, {number});
-        t.db().exec(u"INSERT INTO Lib_出库单子表 (出库单号, 物料编号, 单位, 数量, 单价, 金额合计) VALUES (?, 'A', '个', 7, 2.333333, 16.33)"_s,
-                    {number});
+        postSemiFinished(t);
+        if (number.contains(u"OL"_s)) {
+            t.db().exec(u"INSERT INTO Lib_出库单主表 (出库单号, 机构编号, 类型编号) VALUES (?, '18', '204')"_s, {number});
+            t.db().exec(u"INSERT INTO Lib_出库单子表 (出库单号, 物料编号, 单位, 数量, 单价, 金额合计) "
+                        u"VALUES (?, 'A', '个', 7, 2.333333, 16.33)"_s,
+                        {number});
+        } else {
+            t.db().exec(u"INSERT INTO Lib_盘点单主表 (盘点单号, 机构编号, 仓库编号) VALUES (?, '18', '1802')"_s, {number});
+            t.db().exec(u"INSERT INTO Lib_盘点单子表 (盘点单号, 物料编号, 仓库编号, 单位, 数量, 单价, 金额合计) "
+                        u"VALUES (?, 'S', '1802', '米', -0.5, 0.285714, -0.14)"_s,
+                        {number});
+        }
         const LedgerReport r = checkLedger(t.db());
         const QString said = r.violations.join(u'\n');
         if (found.isEmpty()) QVERIFY2(r.ok(), qPrintable(said));

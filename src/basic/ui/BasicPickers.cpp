@@ -137,9 +137,10 @@ MaterialPicker::MaterialPicker(AppContext& ctx, QWidget* parent) : PickerWindow(
 }
 
 void MaterialPicker::applyMenuPreset(const QString&) {
-    // Each caller starts from all categories and every client.
+    // Each caller starts from all categories, every client and warehouse.
     m_category.clear();
     m_client.clear();
+    m_warehouse.clear();
 }
 
 void MaterialPicker::chooseCategory(int row) {
@@ -150,13 +151,15 @@ void MaterialPicker::chooseCategory(int row) {
 void MaterialPicker::list(const QString& condition) {
     if (const std::optional<QString> client = MaterialService::clientOfPickCondition(condition))
         m_client = *client;
+    else if (const std::optional<QString> warehouse = MaterialService::warehouseOfPickCondition(condition))
+        m_warehouse = *warehouse;
     else if (!condition.isEmpty())
         m_category = condition;
     QList<QVariantList> cats;
     for (const MaterialCategory& c : MaterialCategoryService(ctx()).list()) cats.append({c.code, c.name});
     m_categories->model()->setRows(cats, {u"类别编号"_s, u"类别名称"_s});
     QList<QVariantList> rows;
-    for (const MaterialRecord& m : MaterialService(ctx()).pick(m_search->text().trimmed(), m_category, m_client))
+    for (const MaterialRecord& m : MaterialService(ctx()).pick(m_search->text().trimmed(), m_category, m_client, m_warehouse))
         rows.append({m.number, m.description, m.size, m.stockUnit, m.purchaseUnit, m.salesUnit, m.purchaseFactor,
                      m.salesFactor, m.warehouse, m.category, m.salesPrice, m.lowestPrice, m.barcode, m.type, m.client,
                      m.location});

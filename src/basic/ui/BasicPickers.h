@@ -35,7 +35,8 @@ private:
 // The material picker: materials of the organisation whose warehouse is not
 // under stocktaking, searched by description or bar code, optionally within
 // the category chosen in its category list (or named by the caller), or
-// limited to one client's materials (MaterialService::clientPickCondition).
+// limited to one client's materials (MaterialService::clientPickCondition)
+// or to one warehouse's (MaterialService::warehousePickCondition).
 class MaterialPicker : public PickerWindow {
     Q_OBJECT
 public:
@@ -50,6 +51,7 @@ private:
     DataGrid* m_categories;
     QString m_category;
     QString m_client;
+    QString m_warehouse;
 };
 
 FunctionWindow* makeClientPicker(AppContext& ctx);
