@@ -8,6 +8,7 @@
 #include "production/SheetEntry.h"
 #include "warehouse/GoodsIssues.h"
 #include "warehouse/GoodsReceipts.h"
+#include "warehouse/OtherIssueRequests.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -270,8 +271,8 @@ void seedDeliveries(AppContext& ctx, const DemoOrders& orders, const QStringList
 // Goods issues of every type with a source the plant has: the open
 // counter-sales notes but the last (one on credit, one paid at once), the
 // outsourced order's materials (received first where the store lacks them),
-// and by hand an outside processing issue, a semi-finished issue and an
-// other issue.
+// by hand an outside processing issue and a semi-finished issue, and an
+// other issue against an approved request.
 // Delivery issues ("发货出库") come with the delivery notes themselves.
 void seedIssues(AppContext& ctx, const DemoOrders& orders) {
     Database& db = ctx.db();
@@ -349,7 +350,38 @@ void seedIssues(AppContext& ctx, const DemoOrders& orders) {
     };
     byHand(u"外协出库"_s, 0, 50, provider, true, u"WX2026-02"_s, 4);
     byHand(u"半成品出库"_s, 1, 20, department, false, u"分切车间领用"_s, 3);
-    byHand(u"其他出库"_s, 2, 10, department, false, u"样品试机"_s, 2);
+
+    // Other-issue requests in each state: one waiting for the approver, one
+    // refused, one approved and issued, one approved by the system (no
+    // approved quantities) still to be issued.
+    const QString departmentName =
+        db.scalar(u"SELECT 部门名称 FROM Bas_部门信息表 WHERE 部门编号 = ? AND 机构编号 = ?"_s, {department, organ}).toString();
+    if (stocked.size() > 3 && !departmentName.isEmpty()) {
+        OtherRequestService requests(ctx);
+        auto request = [&](int material, double quantity, const QString& reason) {
+            OtherRequest r;
+            r.date = today.addDays(-3);
+            r.needed = today.addDays(-2);
+            r.department = departmentName;
+            r.reason = reason;
+            r.requester = u"张师傅"_s;
+            OtherRequestLine l = must(requests.materialLine(stocked[material]), stocked[material]);
+            l.requested = quantity;
+            r.lines << l;
+            return must(requests.create(r), reason);
+        };
+        setApprovalSwitch(db, organ, ApprovalSwitch::OtherIssueRequest, true);
+        request(3, 5, u"办公室设备维修"_s);
+        must(requests.refuse(request(3, 500, u"展会样品"_s), u"数量过多, 请按实际需要重新申请"_s), u"展会样品"_s);
+        const QString issued = request(2, 10, u"样品试机"_s);
+        OtherRequest approved = *requests.load(issued);
+        for (OtherRequestLine& l : approved.lines) l.approved = std::min(l.requested, std::floor(l.stock / 4));
+        must(requests.approve(issued, u"同意"_s, approved.lines), issued);
+        setApprovalSwitch(db, organ, ApprovalSwitch::OtherIssueRequest, false);
+        request(1, 2, u"设备保养用料"_s);
+        const IssueType& other = *issueType(u"其他出库"_s);
+        save(must(issues.fromSource(other, issued), issued), other.name, 2);
+    }
 }
 
 } // namespace

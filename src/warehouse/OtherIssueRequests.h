@@ -91,6 +91,8 @@ public:
     static QStringList criteriaColumns();
     DataSet approvalList(const OtherRequestFilter& filter) const; // undecided or refused, newest first
     DataSet findList(const OtherRequestFilter& filter) const;
+    // The query's opening criteria: the first column, no text, today − 30 to today.
+    OtherRequestFilter findDefaults() const;
     // Prints with the stored format "其他出库申请单" and the layout 其他出库申请单.
     ResultOf<RenderedReport> print(const QString& function, const QString& number) const;
 

@@ -69,6 +69,12 @@ private slots:
         // Issues of every type with a source, or taken by hand.
         for (const QString& type : {u"203"_s, u"204"_s, u"205"_s, u"206"_s, u"207"_s})
             QVERIFY2(db.exists(u"SELECT 1 FROM Lib_出库单主表 WHERE 类型编号 = ?"_s, {type}), qPrintable(type));
+        // Other-issue requests waiting, refused, issued, and approved by the system to be issued.
+        for (const QString& state : {u"审批标志 = 0"_s, u"审批标志 = 1 AND 通过标志 = 0"_s,
+                                     u"出库标志 = 1 AND 审批人 <> '系统'"_s, u"出库标志 = 0 AND 审批人 = '系统'"_s})
+            QVERIFY2(db.exists(u"SELECT 1 FROM Lib_其他出库申请单主表 WHERE "_s + state), qPrintable(state));
+        QVERIFY(db.exists(u"SELECT 1 FROM Lib_出库单主表 o JOIN Lib_其他出库申请单主表 r ON r.出库单号 = o.出库单号 "
+                          u"WHERE o.类型编号 = '204' AND o.对应单号 = r.申请编号"_s));
         QCOMPARE(rows(u"SELECT COUNT(*) FROM Sel_销售单主表 WHERE 完成标志 = 1"_s), 2);
         QCOMPARE(rows(u"SELECT COUNT(*) FROM Sel_销售单主表 WHERE 完成标志 = 0"_s), 1);
         const LedgerReport report = checkLedger(db);

@@ -133,7 +133,7 @@ private slots:
         Database& db = t.db();
         seed(db);
         if (onHand >= 0) setStock(db, u"M1"_s, onHand, onHand * 2);
-        GoodsIssue g = issue(u"204"_s, {});
+        GoodsIssue g = issue(u"207"_s, {});
         double sum = 0;
         for (double q : quantities) {
             IssueLine l = line(u"M1"_s, q);
@@ -162,7 +162,6 @@ private slots:
     void issuePostsAtTheAverageCost_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("storedOrder");
-        QTest::newRow("other issue") << u"204"_s << QString();
         QTest::newRow("requisition keeps its order") << u"201"_s << kOrder;
         QTest::newRow("subcontract issue") << u"207"_s << QString();
     }
@@ -352,7 +351,7 @@ private slots:
         GoodsIssue sales = GoodsIssueService(t.ctx()).fromSource(*issueType(u"销售出库"_s), kSalesNote).value();
         IssueLine ink = line(u"M3"_s, 1);
         ink.name = u"油墨"_s;
-        const GoodsIssue other = issue(u"204"_s, {ink});
+        const GoodsIssue other = issue(u"207"_s, {ink});
         std::atomic<int> salesSaved{0}, salesRefused{0}, inkSaved{0}, inkShort{0}, unexpected{0};
         QList<QThread*> threads;
         for (int w = 0; w < 4; ++w)
@@ -422,7 +421,7 @@ private slots:
         db.exec(u"INSERT INTO Bas_物料信息表 (物料编号, 物料描述, 仓库编号, 机构编号) VALUES ('M3', '油墨', '1801', '18')"_s);
         setStock(db, u"M3"_s, 10, 10);
         GoodsIssueService s(t.ctx());
-        GoodsIssue g = issue(u"204"_s, {line(u"M1"_s, 2)});
+        GoodsIssue g = issue(u"207"_s, {line(u"M1"_s, 2)});
         GoodsIssue sales = s.fromSource(*issueType(u"销售出库"_s), kSalesNote).value();
         if (fault == u"no type"_s) g.typeCode.clear();
         if (fault == u"no ref"_s) g.refNo = u" "_s;
@@ -474,10 +473,10 @@ private slots:
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("with amounts") << true
                                       << QStringList{u"BOPP印刷膜"_s, u"PE热封膜"_s, u"50.00"_s, u"58.00"_s,
-                                                     u"伍拾捌元整"_s, u"其他出库"_s, u"制袋车间"_s, u"原料仓"_s}
+                                                     u"伍拾捌元整"_s, u"外协出库"_s, u"制袋车间"_s, u"原料仓"_s}
                                       << QStringList{};
         QTest::newRow("without amounts") << false
-                                         << QStringList{u"BOPP印刷膜"_s, u"PE热封膜"_s, u"原料仓"_s, u"其他出库"_s}
+                                         << QStringList{u"BOPP印刷膜"_s, u"PE热封膜"_s, u"原料仓"_s, u"外协出库"_s}
                                          << QStringList{u"58.00"_s, u"伍拾捌元整"_s};
     }
     void printingProducesTheDocument() {
@@ -489,7 +488,7 @@ private slots:
         setStock(t.db(), u"M1"_s, 10, 125);
         setStock(t.db(), u"M2"_s, 5, 20);
         GoodsIssueService s(t.ctx());
-        const ResultOf<QString> no = s.save(issue(u"204"_s, {line(u"M1"_s, 4), line(u"M2"_s, 2)}));
+        const ResultOf<QString> no = s.save(issue(u"207"_s, {line(u"M1"_s, 4), line(u"M2"_s, 2)}));
         QVERIFY2(no, qPrintable(no.message()));
         const ResultOf<RenderedReport> report = s.print(GoodsIssueService::findFunction(), no.value(), withAmounts);
         QVERIFY2(report, qPrintable(report.message()));

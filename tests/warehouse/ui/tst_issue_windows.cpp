@@ -37,8 +37,14 @@ namespace {
 const QString kSalesNote = u"18SN20261212001"_s;
 
 // M1: 10 in stock worth 125; M2: 2 worth 10; M3 never received. A department, a supplier, a
-// customer and an open counter-sales note of the customer for 3 × M1.
+// customer and an open counter-sales note of the customer for 3 × M1; two
+// approved other-issue requests of the department ("CK-1", "CK-9") that the
+// notes by hand are issued against.
 void seed(Database& db) {
+    for (const QString& request : {u"CK-1"_s, u"CK-9"_s})
+        db.exec(u"INSERT INTO Lib_其他出库申请单主表 (申请编号, 机构编号, 申请部门, 申请原因, 审批标志, 通过标志, 出库标志) "
+                u"VALUES (?, '18', '制袋车间', '样品', 1, 1, 0)"_s,
+                {request});
     db.exec(u"INSERT INTO Bas_仓库信息表 (仓库编号, 仓库名称, 机构编号) VALUES ('1801', '原料仓', '18')"_s);
     db.exec(u"INSERT INTO Bas_部门信息表 (部门编号, 部门名称, 机构编号) VALUES ('D1', '制袋车间', '18')"_s);
     db.exec(u"INSERT INTO Bas_供应商信息表 (供应商编号, 供应商名称, 机构编号) VALUES ('P01', '华东彩印加工厂', '18')"_s);
