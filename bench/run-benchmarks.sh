@@ -20,7 +20,7 @@ run() {
   echo
 }
 
-for b in bench_receipts bench_writers bench_startup bench_bom bench_money bench_orders bench_deliveries; do
+for b in bench_receipts bench_writers bench_startup bench_bom bench_money bench_orders bench_deliveries bench_stock_query; do
   if [ ! -x "$BIN/$b" ]; then
     echo "$b is not built in $BIN"
     exit 1
@@ -32,6 +32,7 @@ run "$BIN/bench_bom" --backend sqlite
 run "$BIN/bench_money" --backend sqlite
 run "$BIN/bench_orders" --backend sqlite
 run "$BIN/bench_deliveries" --backend sqlite
+run "$BIN/bench_stock_query" --backend sqlite
 if [ -n "${TARVIK_PG_PORT:-}" ]; then
   run "$BIN/bench_receipts" --backend postgresql
   run "$BIN/bench_bom" --backend postgresql
@@ -39,6 +40,7 @@ if [ -n "${TARVIK_PG_PORT:-}" ]; then
   run "$BIN/bench_money" --backend postgresql
   run "$BIN/bench_orders" --backend postgresql
   run "$BIN/bench_deliveries" --backend postgresql
+  run "$BIN/bench_stock_query" --backend postgresql
   run "$BIN/bench_money" --writers
 else
   echo "== PostgreSQL skipped (TARVIK_PG_PORT unset)"

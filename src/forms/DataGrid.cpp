@@ -227,13 +227,20 @@ QString DataGrid::footerText(const QString& column) const {
     return c >= 0 && c < m_footerCells.size() ? m_footerCells[c]->text() : QString();
 }
 
+void DataGrid::setFooterSums(const QHash<QString, double>& sums) {
+    m_footerSums = sums;
+    updateFooter();
+}
+
 void DataGrid::updateFooter() {
     if (!m_showFooter) return;
     const QList<GridColumn>& cols = m_model->columns();
     bool labelPlaced = false;
     for (int i = 0; i < cols.size() && i < m_footerCells.size(); ++i) {
         if (cols[i].sum) {
-            m_footerCells[i]->setText(formatCell(m_model->sum(cols[i].name), cols[i].format));
+            const auto given = m_footerSums.constFind(cols[i].name);
+            const double sum = given != m_footerSums.constEnd() ? *given : m_model->sum(cols[i].name);
+            m_footerCells[i]->setText(formatCell(sum, cols[i].format));
         } else if (!labelPlaced && cols[i].visible) {
             m_footerCells[i]->setText(m_footerLabel);
             labelPlaced = true;

@@ -44,6 +44,10 @@ public:
     void setShowFooter(bool on);
     void setFooterLabel(const QString& text);
     QString footerText(const QString& column) const;
+    // Sums the footer shows in place of the sums of the rows fetched (the
+    // database's totals of a list fetched as the user scrolls), by column
+    // name; empty: the rows are summed.
+    void setFooterSums(const QHash<QString, double>& sums);
     void commitEdits();
 
     // The width that shows every visible column.
@@ -83,6 +87,7 @@ private:
     Prompts* m_prompts = nullptr;
     bool m_enterAcross = false;
     bool m_showFooter = false;
+    QHash<QString, double> m_footerSums;
     QString m_lastFind;
     QSet<QString> m_userSized;
     QHash<QString, int> m_saved; // widths the user gave, by column name

@@ -119,6 +119,11 @@ class MaterialCardWindow : public DataWindow {
 public:
     explicit MaterialCardWindow(AppContext& ctx, QWidget* parent = nullptr);
     void showMaterial(const QString& number);
+    // Opened by kind from other modules' windows: the material `number`.
+    bool showDocument(const QString& number) override {
+        showMaterial(number);
+        return m_number == number;
+    }
     QString material() const { return m_number; }
     QLineEdit* attachmentBox() const { return m_attachment; }
     PictureBox* pictureBox() const { return m_picture; }
