@@ -17,7 +17,8 @@ void registerFormsWindows(WindowRegistry& registry) {
         s.fixedCondition = u"盘点标志 = 0"_s;
         s.orderBy = u"仓库编号"_s;
         s.conditionIsExactName = true;
-        s.knownTags = {u"物料信息设置"_s, u"仓库数据导入"_s, u"半成品入库录入"_s, u"半成品出库录入"_s};
+        s.knownTags = {u"物料信息设置"_s, u"仓库数据导入"_s, u"半成品入库录入"_s, u"半成品出库录入"_s,
+                       u"库存初始化"_s, u"期初库存导入"_s};
         return new TablePicker(ctx, s);
     });
     registry.add(u"Pub_ListDeptForm"_s, [](AppContext& ctx) -> FunctionWindow* {

@@ -295,8 +295,8 @@ private slots:
     void functionsWithoutAWindowYetSaySo() {
         Shell s;
         QVERIFY(s.login(u"180001"_s, u"802613"_s));
-        s.main->clickFunction(u"仓库盘点"_s);
-        QCOMPARE(s.t.prompts().last(), u"“仓库盘点”功能尚未提供，暂时不能使用。"_s);
+        s.main->clickFunction(u"库存情况表"_s);
+        QCOMPARE(s.t.prompts().last(), u"“库存情况表”功能尚未提供，暂时不能使用。"_s);
     }
 
     void menuHoldsEveryFunctionInOrder() {

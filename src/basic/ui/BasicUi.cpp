@@ -134,7 +134,9 @@ QStringList providerPickerTags() {
             u"入库单分类统计"_s, u"出库单分类统计"_s, u"质量信息录入"_s,   u"质量信息修改"_s};
 }
 
-QStringList categoryPickerTags() { return {u"物料信息设置"_s, u"产品工艺信息设置"_s, u"仓库数据导入"_s}; }
+QStringList categoryPickerTags() {
+    return {u"物料信息设置"_s, u"产品工艺信息设置"_s, u"仓库数据导入"_s, u"期初库存导入"_s};
+}
 
 QStringList materialPickerTags() {
     QStringList tags = {u"生产单录入_材料"_s, u"生产单录入_成品"_s, u"生产单修改_材料"_s, u"生产单修改_成品"_s,

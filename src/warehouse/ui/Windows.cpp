@@ -1,7 +1,12 @@
 #include "forms/PickerWindow.h"
 #include "forms/WindowRegistry.h"
 #include "warehouse/ui/IssueWindows.h"
+#include "warehouse/ui/OpeningStockWindows.h"
+#include "warehouse/ui/OtherRequestWindows.h"
 #include "warehouse/ui/ReceiptWindows.h"
+#include "warehouse/ui/SemiFinishedWindows.h"
+#include "warehouse/ui/StockQueryWindows.h"
+#include "warehouse/ui/StocktakingWindows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,14 +33,15 @@ WindowRegistry::Factory receiptPicker(const QString& caption, const QString& sea
 }
 
 // A picker of the issue entry's source documents of one issue type.
-WindowRegistry::Factory issuePicker(const QString& caption, const QString& searchLabel, const QString& type) {
+WindowRegistry::Factory issuePicker(const QString& caption, const QString& searchLabel, const QString& type,
+                                    const QString& emptyMessage = u"没有可供选择的数据，请先查询或设置好数据再进行选择！"_s) {
     return picker(
         caption, searchLabel,
         [type](const AppContext& ctx, const QString& t) -> DocumentRows {
             const IssueType* it = issueType(type);
             return it ? GoodsIssueService(ctx).sources(*it, t) : DocumentRows{};
         },
-        u"没有可供选择的数据，请先查询或设置好数据再进行选择！"_s, {GoodsIssueService::entryFunction()});
+        emptyMessage, {GoodsIssueService::entryFunction()});
 }
 
 } // namespace
@@ -67,8 +73,50 @@ void registerWarehouseWindows(WindowRegistry& registry) {
                  [](AppContext& ctx) -> FunctionWindow* { return new I(ctx, I::Mode::Show); });
     registry.add(u"Lib_FindOutLibNoteForm"_s,
                  [](AppContext& ctx) -> FunctionWindow* { return new IssueFindWindow(ctx); });
+    // Semi-finished goods: receipts and issues of their own types.
+    registry.add(u"Lib_HaltProductInLibForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new SemiReceiptWindow(ctx); });
+    registry.add(u"Lib_HaltProductOutLibForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new SemiIssueWindow(ctx); });
     registry.add(u"Pub_ListSellNoteForm"_s, issuePicker(u"销售单列表"_s, u"客户名称"_s, u"销售出库"_s));
     registry.add(u"Pub_ListSendGoodsNoteForm"_s, issuePicker(u"送货单列表"_s, u"客户名称"_s, u"发货出库"_s));
+    registry.add(u"Pub_ListOtherRequestForm"_s, issuePicker(u"其他出库申请单列表"_s, u"申请部门"_s, u"其他出库"_s,
+                                                            u"没有可以选择的记录, 请先查询出记录再进行选择!"_s));
+
+    // Other-issue requests: entry, approval, query and display.
+    using Q = OtherRequestWindow;
+    using QL = OtherRequestListWindow;
+    registry.add(u"Lib_OtherOutRequestForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Q(ctx, Q::Mode::Entry); });
+    registry.add(u"Lib_ShowOtherRequestForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Q(ctx, Q::Mode::Show); });
+    registry.add(u"Lib_ListOtherRequestCheckForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new QL(ctx, QL::Mode::Approval); });
+    registry.add(u"Lib_FindOtherRequestForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new QL(ctx, QL::Mode::Find); });
+    registry.add(u"Lib_CheckOtherRequestForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new OtherRequestApprovalWindow(ctx); });
+    // Stocktaking: the count sheet, the difference note's entry, query and display.
+    using S = StocktakingWindow;
+    registry.add(u"Lib_CheckLibBoxForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new CountSheetWindow(ctx); });
+    registry.add(u"Lib_EnterCheckLibNoteForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new S(ctx, S::Mode::Entry); });
+    registry.add(u"Lib_ShowCheckLibNoteForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new S(ctx, S::Mode::Show); });
+    registry.add(u"Lib_FindCheckLibNoteForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new StocktakingFindWindow(ctx); });
+    // Stock query, stock alarm and the comparison of a bill of materials with stock.
+    registry.add(u"Lib_FindLibValueForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new StockQueryWindow(ctx); });
+    registry.add(u"Lib_AlterLibValueForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new StockAlarmWindow(ctx); });
+    registry.add(u"Lib_MaterialCompassForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new MaterialCompareWindow(ctx); });
+    // Opening stock, one material at a time or from a sheet, and the warehouse data import.
+    registry.add(u"Sys_InitLibValueForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new OpeningStockWindow(ctx); });
+    using Sheet = SheetImportWindow;
+    registry.add(u"Sys_InitLibBeginForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Sheet(ctx, Sheet::Kind::Opening); });
+    registry.add(u"Bas_InitFactoryInfoForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Sheet(ctx, Sheet::Kind::Articles); });
     // Outsourced orders come from the production order list (Pro_ListProductNoteForm);
     // materials, departments, clients and providers from the basic-data
     // pickers, which know these windows.
