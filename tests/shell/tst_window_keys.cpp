@@ -63,6 +63,12 @@ void seed(Database& db) {
     // In stock, to be delivered without an order.
     db.exec(u"INSERT INTO Lib_库存信息表 (机构编号, 仓库编号, 物料编号, 实有库存, 库存成本, 平均成本, 在途库存) "
             u"VALUES ('18', '1801', 'M1', 10, 100, 10, 0)"_s);
+    // A purchase order received in full and closed, for the lines of a purchase return.
+    db.exec(u"INSERT INTO Pur_采购单主表 (采购单号, 机构编号, 日期, 供应商编号, 入库标志, 完成标志, 审批标志, 通过标志) "
+            u"VALUES ('18PO20261213001', '18', ?, 'P01', 1, 1, 1, 1)"_s,
+            {QDate(2026, 12, 13)});
+    db.exec(u"INSERT INTO Pur_采购单子表 (采购单号, 物料编号, 单位, 采购数量, 单价, 金额合计, 已到货量, 已退货量) "
+            u"VALUES ('18PO20261213001', 'M1', '公斤', 5, 2, 10, 5, 0)"_s);
     // An open receivable and payable for the lines of a receipt and a payment.
     db.exec(u"INSERT INTO Cas_应收款信息表 (机构编号, 客户编号, 对应单号, 单据金额, 已收金额, 单据类别, 完成标志) "
             u"VALUES ('18', 'C1', '18SG20261213001', 10, 0, '送货单', 0)"_s);
@@ -188,6 +194,12 @@ class TestWindowKeys : public QObject {
             delivery->clientEdit()->setText(u"客户"_s);
             delivery->withoutOrderBox()->setChecked(true);
         }
+        // A semi-finished note lists the materials kept in its chosen warehouse.
+        for (const QString& name : {u"收料仓库"_s, u"发料仓库"_s})
+            if (auto* warehouse = w->findChild<LookupEdit*>(name)) {
+                warehouse->setIdStr(u"1801"_s);
+                warehouse->setText(u"原料仓"_s);
+            }
         auto* choices = qobject_cast<QComboBox*>(firstInput);
         for (int tries = choices ? choices->count() : 1; tries > 0; --tries) {
             doubleClickEmptyArea(w->detail());

@@ -1,4 +1,5 @@
 #include "purchasing/ui/PurchaseOrderWindows.h"
+#include "purchasing/ui/PurchaseReturnWindows.h"
 #include "forms/WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -24,6 +25,16 @@ void registerPurchasingWindows(WindowRegistry& registry) {
     registry.add(u"Pur_FindPurchasNoteForm"_s, make<L>(L::Mode::Find));
     registry.add(u"Pur_ListPurchasNoteCheckForm"_s, make<L>(L::Mode::Approval));
     registry.add(u"Pur_CheckPurchasNoteForm"_s, make<PurchaseApprovalWindow>());
+
+    // Purchase returns: entry, approval, query and display, and the orders a return is taken from.
+    using R = PurchaseReturnWindow;
+    using RL = PurchaseReturnListWindow;
+    registry.add(u"Pur_EnterPurchasExitNoteForm"_s, make<R>(R::Mode::Entry));
+    registry.add(u"Pur_ShowPurchasExitNoteForm"_s, make<R>(R::Mode::Show));
+    registry.add(u"Pur_ListPurchasExitNoteForm"_s, make<RL>(RL::Mode::Approval));
+    registry.add(u"Pur_FindPurchasExitNoteForm"_s, make<RL>(RL::Mode::Find));
+    registry.add(u"Pur_CheckPurchasExitNoteForm"_s, make<PurchaseReturnApprovalWindow>());
+    registry.add(u"Pub_ListReturnablePurchasForm"_s, make<ReturnableOrderPicker>());
 
     // Materials and providers come from the basic-data pickers, which know these windows.
 }
