@@ -17,6 +17,7 @@ void seedBasicDemo(DemoContext&);
 void seedWarehouseDemo(DemoContext&);
 void seedPurchasingDemo(DemoContext&);
 void seedReceiptsDemo(DemoContext&); // receipts against the demo purchase orders
+void seedPurchaseReturnsDemo(DemoContext&); // returns of the received orders, one booked out
 void seedFinanceDemo(DemoContext&);
 void seedProductionDemo(DemoContext&);
 void seedAdminDemo(DemoContext&);

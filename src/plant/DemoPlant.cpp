@@ -18,6 +18,7 @@ void seedDemoPlant(DemoContext& demo) {
     seedWarehouseDemo(demo);
     seedPurchasingDemo(demo);
     seedReceiptsDemo(demo);
+    seedPurchaseReturnsDemo(demo);
     seedProductionDemo(demo);
     seedFinanceDemo(demo);
     seedReportsDemo(demo);

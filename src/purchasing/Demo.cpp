@@ -3,6 +3,10 @@
 #include "core/DbError.h"
 #include "core/DemoPlant.h"
 #include "purchasing/PurchaseOrders.h"
+#include "purchasing/PurchaseReturns.h"
+#include "warehouse/GoodsReceipts.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +96,54 @@ void seedPurchasingDemo(DemoContext& demo) {
 
     setSwitch(switchWas);
     (void)demo.seed;
+}
+
+
+// Returns of the received orders in every state a buyer meets: one waiting
+// for approval, one approved and waiting to go out, and one booked out by a
+// "购退入库" receipt. Runs after the receipts; the approval switch is put
+// back as it was.
+void seedPurchaseReturnsDemo(DemoContext& demo) {
+    AppContext& ctx = demo.ctx;
+    Database& db = ctx.db();
+    const QString organ = ctx.organCode();
+    PurchaseReturnService svc(ctx);
+    const DataSet orders = svc.returnableOrders({}, {});
+    if (orders.isEmpty()) return;
+    const QDate today = ctx.today();
+    // A return of one order line, by the order's row in the picker's list.
+    auto enter = [&](int orderRow, int line, double quantity, const QString& reason, const QString& remark) {
+        const QString order = orders.value(std::min<int>(orderRow, orders.rows.size() - 1), 0).toString();
+        PurchaseReturn r = must(svc.fromOrder(order), order);
+        if (line >= r.lines.size()) return QString();
+        r.date = today.addDays(-1);
+        r.reason = reason;
+        r.lines[line].quantity = std::min(quantity, r.lines[line].limit());
+        r.lines[line].remark = remark;
+        return must(svc.create(r), reason);
+    };
+
+    const bool switchWas = approvalSwitch(db, organ, ApprovalSwitch::PurchaseReturn).value_or(false);
+    setApprovalSwitch(db, organ, ApprovalSwitch::PurchaseReturn, true);
+    enter(0, 0, 30, u"膜面晶点超标"_s, u"抽检3卷, 晶点超出验收标准"_s);
+    const QString approved = enter(0, 1, 25, u"来料宽度不符"_s, u"订1000mm, 实到980mm"_s);
+    if (!approved.isEmpty()) must(svc.approve(approved, u"同意退货, 供应商已确认"_s), approved);
+    setApprovalSwitch(db, organ, ApprovalSwitch::PurchaseReturn, false);
+    const QString booked = enter(1, 0, 40, u"薄膜厚度偏差超标"_s, u"厚度实测偏薄8%"_s);
+    setApprovalSwitch(db, organ, ApprovalSwitch::PurchaseReturn, switchWas);
+    if (booked.isEmpty()) return;
+
+    // The booked-out return leaves the store by a "购退入库" receipt.
+    const ReceiptType* type = receiptType(u"购退入库"_s);
+    if (!type) return;
+    GoodsReceiptService receipts(ctx);
+    GoodsReceipt out = must(receipts.fromSource(*type, booked), booked);
+    out.typeCode = db.scalar(u"SELECT 类型编号 FROM Bas_移动类型表 WHERE 类型名称 = ?"_s, {type->name}).toString();
+    out.date = today;
+    out.storekeeper = u"李仓管"_s;
+    out.inspector = u"王质检"_s;
+    out.remark = u"退回供应商, 物流单号 SF2026121301"_s;
+    must(receipts.save(out), booked);
 }
 
 } // namespace tarvik

@@ -1,6 +1,8 @@
 #include "core/Database.h"
 #include "core/DemoPlant.h"
 #include "warehouse/GoodsReceipts.h"
+#include "warehouse/SemiFinished.h"
+#include "warehouse/Stocktaking.h"
 
 #include <QDebug>
 #include <cmath>
@@ -61,11 +63,87 @@ void saveOrWarn(GoodsReceiptService& s, const GoodsReceipt& r) {
     if (!no) qWarning().noquote() << u"demo receipt refused:"_s << no.message();
 }
 
+// A stocktaking note of yesterday's count: a loss on the first material,
+// a surplus on the second, each valued at its row's average cost.
+void seedStocktakingDemo(AppContext& ctx, const QStringList& materials) {
+    StocktakingService s(ctx);
+    StocktakingNote note;
+    note.date = ctx.today().addDays(-1);
+    note.counter = u"赵盘点"_s;
+    note.storekeeper = u"李仓管"_s;
+    note.remark = u"月末抽盘"_s;
+    const QList<double> differences{-2, 1.5};
+    for (int i = 0; i < materials.size() && i < differences.size(); ++i) {
+        ResultOf<StocktakingLine> l = s.materialLine(materials[i], {});
+        if (!l) continue;
+        l.value().difference = differences[i];
+        note.lines << l.value();
+    }
+    if (note.lines.isEmpty()) return;
+    const ResultOf<QString> no = s.save(note);
+    if (!no) qWarning().noquote() << u"demo stocktaking note refused:"_s << no.message();
+}
+
+// Semi-finished film between the laminating and the slitting shop: two
+// laminated films taken into the semi-finished store, part of the first
+// issued on to slitting.
+void seedSemiFinishedDemo(AppContext& ctx) {
+    Database& db = ctx.db();
+    const QString organ = ctx.organCode();
+    const QString store =
+        db.scalar(u"SELECT 仓库编号 FROM Bas_仓库信息表 WHERE 机构编号 = ? AND 仓库名称 = '半成品仓'"_s, {organ}).toString();
+    const QStringList films = firstOf(db,
+                                      u"SELECT 物料编号 FROM Bas_物料信息表 WHERE 机构编号 = ? AND 类别编号 LIKE '2%' "
+                                      u"ORDER BY 物料编号"_s,
+                                      organ);
+    const QString department = u"生产部"_s;
+    const QString departmentCode =
+        db.scalar(u"SELECT 部门编号 FROM Bas_部门信息表 WHERE 机构编号 = ? AND 部门名称 = ?"_s, {organ, department})
+            .toString();
+    if (store.isEmpty() || films.isEmpty() || departmentCode.isEmpty()) return;
+    SemiFinishedService s(ctx);
+    GoodsReceipt in;
+    in.date = ctx.today().addDays(-2);
+    in.refNo = u"复合机台 交接单 FH-1206"_s;
+    in.partyName = department;
+    in.partyCode = departmentCode;
+    in.storekeeper = u"李仓管"_s;
+    in.remark = u"复合后熟化完毕"_s;
+    const QList<QPair<double, double>> amounts{{860, 18.65}, {420, 16.2}}; // kg, cost per kg
+    for (int i = 0; i < films.size() && i < amounts.size(); ++i) {
+        ResultOf<ReceiptLine> l = s.receiptLine(films[i], store);
+        if (!l) continue;
+        l.value().quantity = amounts[i].first;
+        l.value().price = amounts[i].second;
+        in.lines << l.value();
+    }
+    if (in.lines.isEmpty()) return;
+    if (const ResultOf<QString> no = s.saveReceipt(in); !no) {
+        qWarning().noquote() << u"demo semi-finished receipt refused:"_s << no.message();
+        return;
+    }
+    ResultOf<IssueLine> l = s.issueLine(films[0], store);
+    if (!l) return;
+    GoodsIssue out;
+    out.date = ctx.today().addDays(-1);
+    out.refNo = u"分切领料"_s;
+    out.partyName = department;
+    out.partyCode = departmentCode;
+    out.signer = u"分切组 黄师傅"_s;
+    out.storekeeper = u"李仓管"_s;
+    l.value().quantity = 320;
+    out.lines << l.value();
+    if (const ResultOf<QString> no = s.saveIssue(out); !no)
+        qWarning().noquote() << u"demo semi-finished issue refused:"_s << no.message();
+}
+
 } // namespace
 
 // Goods receipts of the demo plant; runs after the purchase orders exist.
 // The first open order arrives in full, the second in part; an other receipt
-// from a workshop and a subcontracted receipt on credit move stock too.
+// from a workshop and a subcontracted receipt on credit move stock too;
+// then a count finds a loss and a surplus, and semi-finished film passes
+// through its store.
 void seedReceiptsDemo(DemoContext& demo) {
     AppContext& ctx = demo.ctx;
     Database& db = ctx.db();
@@ -133,6 +211,8 @@ void seedReceiptsDemo(DemoContext& demo) {
         sub.lines = {lineOf(materials[1], 60, 11.8)};
         saveOrWarn(s, sub);
     }
+    seedStocktakingDemo(ctx, materials);
+    seedSemiFinishedDemo(ctx);
 }
 
 } // namespace tarvik
