@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
@@ -116,8 +117,37 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::layoutFooter);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, this, &DataGrid::layoutFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::layoutFooter);
+    m_view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = optionalColumnsMenu();
+        if (!menu->actions().isEmpty()) menu->popup(m_view->horizontalHeader()->mapToGlobal(at));
+    });
     auto* findKey = new QShortcut(QKeySequence::Find, m_view, nullptr, nullptr, Qt::WidgetShortcut);
     connect(findKey, &QShortcut::activated, this, &DataGrid::find);
+}
+
+QMenu* DataGrid::optionalColumnsMenu() {
+    if (!m_columnsMenu) m_columnsMenu = new QMenu(this);
+    m_columnsMenu->clear();
+    const QList<GridColumn>& columns = m_model->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (!columns[i].optional) continue;
+        QAction* a = m_columnsMenu->addAction(columns[i].title.isEmpty() ? columns[i].name : columns[i].title);
+        a->setCheckable(true);
+        a->setChecked(!m_view->isColumnHidden(i));
+        const QString name = columns[i].name;
+        connect(a, &QAction::toggled, this, [this, name](bool on) { setOptionalColumnShown(name, on); });
+    }
+    return m_columnsMenu;
+}
+
+void DataGrid::setOptionalColumnShown(const QString& name, bool shown) {
+    const QList<GridColumn>& columns = m_model->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].name != name || !columns[i].optional) continue;
+        m_view->setColumnHidden(i, !shown);
+        layoutFooter();
+    }
 }
 
 void DataGrid::setColumns(const QList<GridColumn>& columns) {

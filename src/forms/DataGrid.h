@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QMenu;
 class QSortFilterProxyModel;
 
 namespace tarvik {
@@ -50,6 +51,12 @@ public:
     void setFooterSums(const QHash<QString, double>& sums);
     void commitEdits();
 
+    // Shows or hides a column the user may choose (GridColumn::optional), as
+    // the titles' context menu does.
+    void setOptionalColumnShown(const QString& name, bool shown);
+    // The context menu of the titles: a tick per optional column.
+    QMenu* optionalColumnsMenu();
+
     // The width that shows every visible column.
     int neededWidth() const;
     // Widths the user gave columns (by column name), to keep for next time.
@@ -88,6 +95,7 @@ private:
     bool m_enterAcross = false;
     bool m_showFooter = false;
     QHash<QString, double> m_footerSums;
+    QMenu* m_columnsMenu = nullptr;
     QString m_lastFind;
     QSet<QString> m_userSized;
     QHash<QString, int> m_saved; // widths the user gave, by column name

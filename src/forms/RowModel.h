@@ -21,6 +21,7 @@ struct GridColumn {
     QString format;      // "0.00", "#,##0.00", "0.###", "yyyy-MM-dd"; empty: as is
     bool sum = false;    // footer sum
     bool visible = true;
+    bool optional = false; // hidden or shown by the user from the titles' context menu
     bool editable = false;
     bool numeric = false; // edited values must be numbers
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
@@ -33,6 +34,8 @@ struct GridColumn {
     static GridColumn flag(const QString& name, const QString& title = {}, int width = 60);
     GridColumn& setEditable(bool e = true) { editable = e; return *this; }
     GridColumn& setVisible(bool v) { visible = v; return *this; }
+    // Hidden at first; the user may show it from the titles' context menu.
+    GridColumn& setOptional() { optional = true; visible = false; return *this; }
 };
 
 // The format of a flag column.

@@ -73,14 +73,17 @@ StockQueryWindow::StockQueryWindow(AppContext& ctx, QWidget* parent) : QueryWind
         connect(box, &QComboBox::activated, this, [this] { guarded([this] { onQuery(); }); });
 
     const QString q = QString::fromUtf16(kQuantity);
+    // Costs are hidden at first; a user who may see them can show them from the titles' menu.
+    const bool costs = service.mayShowCosts();
+    auto costColumn = [costs](GridColumn c) { return costs ? c.setOptional() : c.setVisible(false); };
     result()->setColumns({GridColumn::text(u"仓库名称"_s, {}, 100), GridColumn::text(u"物料编号"_s, {}, 100),
                           GridColumn::text(u"物料描述"_s, {}, 180), GridColumn::text(u"规格"_s, {}, 100),
                           GridColumn::text(u"单位"_s, {}, 50), GridColumn::number(u"实有库存"_s, {}, q, true),
-                          GridColumn::number(u"在途库存"_s, {}, q).setVisible(false),
-                          GridColumn::number(u"在产库存"_s, {}, q).setVisible(false),
-                          GridColumn::number(u"委外库存"_s, {}, q).setVisible(false),
-                          GridColumn::number(u"平均成本"_s, {}, q).setVisible(false),
-                          GridColumn::number(u"库存成本"_s, u"金额"_s, u"##0.00"_s, true).setVisible(false),
+                          GridColumn::number(u"在途库存"_s, {}, q).setOptional(),
+                          GridColumn::number(u"在产库存"_s, {}, q).setOptional(),
+                          GridColumn::number(u"委外库存"_s, {}, q).setOptional(),
+                          costColumn(GridColumn::number(u"平均成本"_s, {}, q)),
+                          costColumn(GridColumn::number(u"库存成本"_s, u"金额"_s, u"##0.00"_s, true)),
                           GridColumn::text(u"条形码"_s, {}, 100), GridColumn::text(u"存放位置"_s, {}, 80),
                           GridColumn::text(u"备注"_s, {}, 120)});
     result()->setShowFooter(true);

@@ -16,10 +16,13 @@
 #include "warehouse/StockQueries.h"
 #include "warehouse/ui/StockQueryWindows.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 
 using namespace tarvik;
 using namespace tarvik::test;
@@ -147,6 +150,44 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 0);
         doubleClickEmptyArea(grid);
         QCOMPARE(t.prompts().last(), u"没有可以查看的物料信息, 请先输入条件进行查询后再进行查看!"_s);
+    }
+
+    // The hidden columns are shown from the titles' context menu; the costs
+    // are offered there only to a user with 全查 on the function.
+    void hiddenColumnsFromTitleMenu_data() {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<QStringList>("offered");
+        const QStringList counters{u"在途库存"_s, u"在产库存"_s, u"委外库存"_s};
+        QTest::newRow("全查") << u"全查"_s << counters + QStringList{u"平均成本"_s, u"金额"_s};
+        QTest::newRow("no 全查") << u"导出"_s << counters;
+    }
+    void hiddenColumnsFromTitleMenu() {
+        QFETCH(QString, rights);
+        QFETCH(QStringList, offered);
+        TestDb t;
+        seed(t.db());
+        t.addUser(u"180002"_s, u"李四"_s, {{StockQueryService::stockFunction(), rights}});
+        t.actAs(u"180002"_s);
+        Host host(t.ctx());
+        auto* w = host.menu<StockQueryWindow>(u"Lib_FindLibValueForm"_s, u"库存物料查询"_s);
+        DataGrid* grid = w->result();
+        const int cost = grid->model()->columnIndex(u"库存成本"_s);
+        QVERIFY(grid->view()->isColumnHidden(cost));
+
+        QHeaderView* h = grid->view()->horizontalHeader();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, h->height() / 2));
+        QApplication::sendEvent(h->viewport(), &click);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QStringList titles;
+        for (QAction* a : menu->actions()) titles << a->text();
+        QCOMPARE(titles, offered);
+        if (!offered.contains(u"金额"_s)) return menu->close(), void();
+        // 金额 ticked: shown, with its footer sum.
+        QAction* amount = menu->actions().at(offered.indexOf(u"金额"_s));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(amount).center());
+        QVERIFY(!grid->view()->isColumnHidden(cost));
+        QVERIFY(!grid->footerText(u"库存成本"_s).isEmpty());
     }
 
     // A long list opens with its first rows read; the footer sums them all.
