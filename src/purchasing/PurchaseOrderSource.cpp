@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/Rounding.h"
 #include "core/Text.h"
+#include "purchasing/PurchaseSourceSql.h"
 #include "warehouse/PostingSave.h"
 #include "warehouse/SourceDocuments.h"
 
@@ -58,32 +59,22 @@ public:
     explicit PurchaseOrderSource(const AppContext& ctx) : m_ctx(ctx) {}
 
     DocumentRows offer(const QString& materialText) const override {
-        QString sql = u"SELECT h.采购单号, h.日期, p.供应商名称, h.到货金额, h.入库标志, h.入库单号 FROM Pur_采购单主表 h "
-                      u"LEFT JOIN Bas_供应商信息表 p ON p.供应商编号 = h.供应商编号 AND p.机构编号 = h.机构编号 "
-                      u"WHERE h.机构编号 = ? AND h.通过标志 = 1 AND h.完成标志 = 0"_s;
-        QVariantList values{m_ctx.organCode()};
-        if (!materialText.trimmed().isEmpty()) {
-            sql += u" AND EXISTS (SELECT 1 FROM Pur_采购单子表 d JOIN Bas_物料信息表 m ON m.物料编号 = d.物料编号 "
-                   u"WHERE d.采购单号 = h.采购单号 AND m.物料描述 LIKE ?"_s +
-                   likeEscapeClause() + u")"_s;
-            values << containsPattern(materialText.trimmed());
-        }
-        Query q(m_ctx.db(), sql + u" ORDER BY h.采购单号"_s);
-        q.bindAll(values).exec();
-        return dataSetFromQuery({}, q);
+        return offerPurchaseDocuments(
+            m_ctx,
+            u"SELECT h.采购单号, h.日期, p.供应商名称, h.到货金额, h.入库标志, h.入库单号 FROM "
+            u"Pur_采购单主表 h "
+            u"LEFT JOIN Bas_供应商信息表 p ON p.供应商编号 = h.供应商编号 AND p.机构编号 = h.机构编号 "
+            u"WHERE h.机构编号 = ? AND h.通过标志 = 1 AND h.完成标志 = 0"_s,
+            {m_ctx.organCode()}, u"Pur_采购单子表"_s, u"采购单号"_s, materialText);
     }
 
     ResultOf<SourceFill> fill(const QString& number) const override {
         Database& db = m_ctx.db();
-        Query h(db, u"SELECT h.供应商编号, p.供应商名称, h.结算方式 FROM Pur_采购单主表 h LEFT JOIN Bas_供应商信息表 p "
-                    u"ON p.供应商编号 = h.供应商编号 AND p.机构编号 = h.机构编号 WHERE h.采购单号 = ? AND h.机构编号 = ?"_s);
-        h.bind(number).bind(m_ctx.organCode()).exec();
-        if (!h.next()) return Result::fail(orderMissingMessage(), u"对应单号"_s);
         SourceFill fill;
-        fill.partyCode = h.text(0);
-        fill.partyName = h.text(1);
-        if (!h.value(2).isNull()) fill.payment = h.text(2);
-        Query l(db, u"SELECT m.仓库编号, d.物料编号, m.物料描述, m.规格, d.单位, d.采购数量, d.已到货量, d.单价, m.条形码 "
+        if (!fillSupplier(m_ctx, u"Pur_采购单主表"_s, u"采购单号"_s, number, fill))
+            return Result::fail(orderMissingMessage(), u"对应单号"_s);
+        Query l(db, u"SELECT m.仓库编号, d.物料编号, m.物料描述, m.规格, d.单位, d.采购数量, d.已到货量, "
+                    u"d.单价, m.条形码 "
                     u"FROM Pur_采购单子表 d LEFT JOIN Bas_物料信息表 m ON m.物料编号 = d.物料编号 "
                     u"WHERE d.采购单号 = ? ORDER BY d.序号"_s);
         l.bind(number).exec();
