@@ -5,6 +5,7 @@
 #include "core/Text.h"
 #include "forms/DataGrid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -81,6 +82,16 @@ PickerWindow::PickerWindow(AppContext& ctx, QWidget* parent) : FunctionWindow(ct
 }
 
 QString PickerWindow::hintText() const { return m_hint->text(); }
+
+void PickerWindow::hideSearchRow() {
+    for (QWidget* w : {static_cast<QWidget*>(m_search), static_cast<QWidget*>(m_column)}) w->hide();
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->text() == u"查询条件"_s) l->hide();
+    if (auto* bar = findChild<QToolBar*>()) {
+        for (QAction* a : bar->actions())
+            if (bar->widgetForAction(a) == m_query) a->setVisible(false);
+    }
+}
 
 void PickerWindow::guarded(const std::function<void()>& action) {
     try {

@@ -45,6 +45,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void guarded(const std::function<void()>& action);
+    // Hides the search row and the 查询 button (pickers that only list what the caller asks for).
+    void hideSearchRow();
 
     DataGrid* m_grid;
     QLineEdit* m_search;

@@ -2,7 +2,9 @@
 
 #include "finance/OpenItems.h"
 #include "production/ProductionOrderSource.h"
+#include "production/ProgressEmployees.h"
 #include "purchasing/PurchaseOrderSource.h"
+#include "staff/Employees.h"
 #include "warehouse/SalesNoteSource.h"
 
 namespace tarvik {
@@ -12,6 +14,12 @@ void registerPlantModules() {
     registerWarehouseModule();
     registerPurchasingModule();
     registerProductionModule();
+    // The progress entries carry employee numbers: renumbering moves them along.
+    static const bool carriersAdded = [] {
+        EmployeeService::addNumberCarrier({moveProgressEmployee, progressEmployeeNumbers});
+        return true;
+    }();
+    (void)carriersAdded;
 }
 
 } // namespace tarvik

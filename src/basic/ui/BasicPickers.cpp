@@ -35,16 +35,7 @@ void BasicPicker::list(const QString& condition) {
     if (m_grid->model()->rowCount() > 0) m_grid->selectRow(0);
 }
 
-void BasicPicker::hideSearch() {
-    for (QWidget* w : {static_cast<QWidget*>(m_search), static_cast<QWidget*>(m_column)}) w->hide();
-    for (QLabel* l : findChildren<QLabel*>())
-        if (l->text() == u"查询条件"_s) l->hide();
-    if (auto* bar = findChild<QToolBar*>()) {
-        for (QAction* a : bar->actions())
-            if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)); b && b->objectName() == u"查询"_s)
-                a->setVisible(false);
-    }
-}
+void BasicPicker::hideSearch() { hideSearchRow(); }
 
 // ------------------------------------------------------------- dictionary
 

@@ -143,7 +143,7 @@ DeliveryWindow::DeliveryWindow(AppContext& ctx, Mode mode, QWidget* parent)
     connect(client, &QLineEdit::editingFinished, this, [this] { guarded([this] { clientLeft(); }); });
     m_header->onPick(u"送货人"_s, [this] {
         if (isNew())
-            openPicker(kEmployeePicker, kClientTag, [this](const RowModel& rows, int r) {
+            openPicker(kEmployeePicker, m_mode == Mode::Entry ? kClientTag : u"送货单修改"_s, [this](const RowModel& rows, int r) {
                 m_header->setText(u"送货人"_s, rows.value(r, u"员工姓名"_s).toString());
                 return Result::ok();
             });

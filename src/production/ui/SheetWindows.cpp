@@ -128,6 +128,8 @@ SheetWindowBase::SheetWindowBase(AppContext& ctx, const QString& tagPrefix, cons
     m_picture->setContextMenuPolicy(Qt::CustomContextMenu);
     m_picture->installEventFilter(this);
     m_drawing->installEventFilter(this);
+    m_engineer->installEventFilter(this);
+    m_approver->installEventFilter(this);
     form->addRow(u"图纸文件资料"_s, m_drawing);
     form->addRow(u"工艺员"_s, m_engineer);
     form->addRow(u"审批人"_s, m_approver);
@@ -352,6 +354,18 @@ void SheetWindowBase::downloadDrawing() {
 bool SheetWindowBase::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_picture && event->type() == QEvent::MouseButtonDblClick) {
         guarded([this] { choosePicture(); });
+        return true;
+    }
+    // 工艺员 and 审批人 are chosen from the staff register by a double-click.
+    if ((watched == m_engineer || watched == m_approver) && event->type() == QEvent::MouseButtonDblClick) {
+        if (entering()) {
+            auto* edit = static_cast<QLineEdit*>(watched);
+            const QString role = watched == m_engineer ? u"工艺员"_s : u"审批人"_s;
+            openPicker(u"Pub_ListEmployeeInfoForm"_s, m_tagPrefix + role, [edit](const RowModel& rows, int r) {
+                edit->setText(rows.value(r, u"员工姓名"_s).toString());
+                return Result::ok();
+            });
+        }
         return true;
     }
     if (watched == m_drawing && event->type() == QEvent::KeyPress) {

@@ -91,6 +91,14 @@ PurchaseOrderWindow::PurchaseOrderWindow(AppContext& ctx, Mode mode, QWidget* pa
     m_header->onPick(u"供应商名称"_s, [this] {
         if (isNew()) openPicker(kProviderPicker, functionName(), into(providerEdit(), u"供应商编号"_s, u"供应商名称"_s));
     });
+    m_header->onPick(u"采购人员"_s, [this] {
+        if (!isNew()) return;
+        openPicker(u"Pub_ListEmployeeInfoForm"_s, m_mode == Mode::Entry ? u"采购单录入"_s : u"采购单修改"_s,
+                   [this](const RowModel& rows, int r) {
+                       m_header->setText(u"采购人员"_s, rows.value(r, u"员工姓名"_s).toString());
+                       return Result::ok();
+                   });
+    });
     connect(depositEdit(), &QLineEdit::editingFinished, this, [this] { checkDepositOnLeave(); });
 
     switch (mode) {
