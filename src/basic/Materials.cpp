@@ -2,6 +2,7 @@
 
 #include "basic/MasterData.h"
 #include "core/DbError.h"
+#include "core/FileNames.h"
 #include "core/Rights.h"
 #include "core/Text.h"
 #include "core/Transaction.h"
@@ -465,17 +466,7 @@ ResultOf<MaterialCard> MaterialService::card(const QString& number) const {
 
 // ------------------------------------------------- pictures and the drawing
 
-QString MaterialService::plainFileName(const QString& name) {
-    QString s = name.trimmed();
-    s.replace(u'\\', u'/');
-    const qsizetype slash = s.lastIndexOf(u'/');
-    if (slash >= 0) s = s.mid(slash + 1);
-    // A drive prefix without a folder ("C:b.doc").
-    if (s.size() >= 2 && s[1] == u':') s = s.mid(2);
-    s = s.trimmed();
-    if (s == u"."_s || s == u".."_s) return {};
-    return s;
-}
+QString MaterialService::plainFileName(const QString& name) { return tarvik::plainFileName(name); }
 
 Result MaterialService::storePicture(const QString& number, const QByteArray& jpeg) {
     return storeFiles(number, jpeg, std::nullopt);
@@ -504,20 +495,9 @@ ResultOf<QString> MaterialService::openAttachment(const QString& number, const Q
                         u"WHERE s.物料编号 = ? AND m.机构编号 = ?"_s);
     q.bind(number).bind(m_ctx.organCode()).exec();
     if (!q.next() || q.isNull(u"图四"_s)) return Result::fail(u"该物料没有图纸文件！"_s, u"图四路径"_s);
-    const QByteArray bytes = q.blob(u"图四"_s);
-    // Only the last part of the stored name is used, so nothing is ever
-    // written outside the attachment folder.
-    const QString name = plainFileName(q.text(u"图四路径"_s));
-    if (name.isEmpty()) return Result::fail(u"附件的文件名不正确，请重新选择文件！"_s, u"图四路径"_s);
-    const QString folder = QDir::cleanPath(m_ctx.settings().attachmentFolder());
-    if (!QDir().mkpath(folder)) return Result::fail(u"不能建立文件夹“%1”！"_s.arg(QDir::toNativeSeparators(folder)));
-    const QString path = QDir(folder).filePath(name);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        return Result::fail(u"不能写入文件“%1”！"_s.arg(QDir::toNativeSeparators(path)));
-    m_ctx.prompts().message(u"文件已经下载至你的硬盘中, 在"_s + QDir::toNativeSeparators(folder) + u"目录中!"_s);
-    m_ctx.prompts().openExternally(path);
-    return path;
+    const ResultOf<QString> written = openStoredAttachment(m_ctx, q.text(u"图四路径"_s), q.blob(u"图四"_s));
+    if (!written) return Result::fail(written.message(), u"图四路径"_s);
+    return written.value();
 }
 
 } // namespace tarvik

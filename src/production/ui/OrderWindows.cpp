@@ -2,6 +2,7 @@
 
 #include "basic/Dictionary.h"
 #include "basic/Materials.h"
+#include "core/Rights.h"
 #include "core/Rounding.h"
 #include "core/Text.h"
 #include "forms/DataGrid.h"
@@ -543,7 +544,14 @@ void OrderWindowBase::pickPicture(int i) {
     setPicture(i, bytes);
 }
 
-void OrderWindowBase::qualityNotice() { ctx().prompts().message(kQualityNotice); }
+// F1 on the client or product: the quality records of that client or
+// product, in the quality query (another module's window, opened by kind).
+void OrderWindowBase::openQuality(const QString& column, const QString& text) {
+    if (!accept(requireRight(ctx(), u"质量信息查询"_s))) return;
+    FunctionWindow* w = host() ? host()->openWindow(u"CRM_FindQuesionForm"_s, u"质量信息查询"_s) : nullptr;
+    if (!w || !QMetaObject::invokeMethod(w, "findBy", Q_ARG(QString, column), Q_ARG(QString, text)))
+        ctx().prompts().message(kQualityNotice);
+}
 
 bool OrderWindowBase::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
@@ -581,7 +589,13 @@ bool OrderWindowBase::eventFilter(QObject* watched, QEvent* event) {
         const auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_F1 &&
             (watched == m_header->lookup(u"客户名称"_s) || watched == m_header->lookup(u"产品名称"_s))) {
-            if (m_kind == Kind::Entry) qualityNotice();
+            if (m_kind == Kind::Entry) {
+                const bool client = watched == m_header->lookup(u"客户名称"_s);
+                guarded([this, client] {
+                    openQuality(client ? u"客户名称"_s : u"物料名称"_s,
+                                m_header->text(client ? u"客户名称"_s : u"产品名称"_s));
+                });
+            }
             return true;
         }
         if (watched == m_materials->view() && k->key() == Qt::Key_Insert) {

@@ -97,7 +97,7 @@ protected:
 private:
     void pickPicture(int i);
     void pickDictionary(const QString& key, const QString& dictionary, bool append);
-    void qualityNotice();
+    void openQuality(const QString& column, const QString& text);
 };
 
 // Pro_EnterProductNoteForm ("生产订单录入") and, on a stored order,

@@ -4,6 +4,7 @@
 #include "production/ProductionOrders.h"
 #include "production/ui/OrderWindows.h"
 #include "production/ui/ProcessDataPages.h"
+#include "staff/ui/QualityWindows.h"
 #include "support/GridInput.h"
 #include "support/PdfText.h"
 #include "support/TestMain.h"
@@ -18,6 +19,7 @@
 
 namespace tarvik {
 void registerProductionWindows(WindowRegistry&);
+void registerStaffWindows(WindowRegistry&);
 } // namespace tarvik
 
 using namespace tarvik;
@@ -61,7 +63,10 @@ void seed(Database& db) {
 }
 
 struct Host : BasicHost {
-    explicit Host(AppContext& ctx) : BasicHost(ctx) { registerProductionWindows(registry()); }
+    explicit Host(AppContext& ctx) : BasicHost(ctx) {
+        registerProductionWindows(registry());
+        registerStaffWindows(registry());
+    }
 };
 
 // Pictures of a window's pages for looking at by eye, when TARVIK_SHOTS_DIR is set.
@@ -162,11 +167,19 @@ private slots:
         QVERIFY(w->hasPendingEntry());
         QCOMPARE(w->header()->text(u"制单员"_s), t.ctx().operatorName());
         LookupEdit* client = w->header()->lookup(u"客户名称"_s);
-        QTest::keyClick(client, Qt::Key_F1);
-        QVERIFY(t.prompts().last().contains(u"质量跟踪"_s));
         QTest::mouseDClick(client, Qt::LeftButton);
         choose(host, u"Pub_ListClientForm"_s, u"Huanan"_s);
         QCOMPARE(client->idStr(), u"KH001"_s);
+        // F1 on the client: its quality records, in the quality query.
+        QTest::keyClick(client, Qt::Key_F1);
+        QualityFindWindow* quality = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* q = qobject_cast<QualityFindWindow*>(top)) quality = q;
+        QVERIFY(quality);
+        QCOMPARE(quality->windowTitle(), u"质量信息查询"_s);
+        QCOMPARE(quality->criteria()->column(), u"客户名称"_s);
+        QCOMPARE(quality->criteria()->text(), client->text());
+        QVERIFY(activate(w));
         // The quantity first: the product picked after it brings its materials.
         QLineEdit* quantity = w->header()->lineEdit(u"订单数量"_s);
         typeInto(quantity, u"1200"_s);
