@@ -434,8 +434,9 @@ void ScheduleWindow::exportList() {
 
 OrderPicker::OrderPicker(AppContext& ctx, QWidget* parent) : PickerWindow(ctx, parent) {
     setWindowTitle(u"生产订单列表"_s);
-    setKnownTags({u"生产单录入"_s, u"生产进度录入"_s, u"生产送库录入"_s, u"生产送货录入"_s, u"入库单录入"_s, u"委外入库"_s,
-                  u"出库单录入"_s, u"委外出库"_s, u"出入库分类表"_s, u"领料对照表"_s, u"生产领料统计"_s});
+    setKnownTags({u"生产单录入"_s, u"生产进度录入"_s, u"生产进度修改"_s, u"生产送库录入"_s, u"生产送货录入"_s,
+                  u"入库单录入"_s, u"委外入库"_s, u"出库单录入"_s, u"委外出库"_s, u"出入库分类表"_s, u"领料对照表"_s,
+                  u"生产领料统计"_s});
     m_column->hide();
     for (QLabel* label : findChildren<QLabel*>())
         if (label->text() == u"查询条件"_s) label->setText(u"订单编号或产品名称"_s);
@@ -454,7 +455,7 @@ OrderPicker::OrderPicker(AppContext& ctx, QWidget* parent) : PickerWindow(ctx, p
 ProductionOrderService::PickFor OrderPicker::kindOf(const QString& tag) {
     using P = ProductionOrderService::PickFor;
     if (tag == u"生产单录入"_s) return P::OldOrder;
-    if (tag == u"生产进度录入"_s) return P::Progress;
+    if (tag == u"生产进度录入"_s || tag == u"生产进度修改"_s) return P::Progress;
     if (tag == u"生产送库录入"_s) return P::SendToWarehouse;
     if (tag == u"生产送货录入"_s) return P::Delivery;
     if (tag == u"入库单录入"_s || tag == u"委外入库"_s) return P::OutsourcedReceipt;
