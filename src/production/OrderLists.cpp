@@ -160,6 +160,24 @@ DataSet ProductionOrderService::queryList(const OrderFilter& f) const {
     return q.run(m_ctx.db());
 }
 
+DataSet ProductionOrderService::requisitionList(const OrderFilter& f) const {
+    ListQuery q(m_ctx, {u"订单编号"_s, u"生产单号"_s, u"单据日期"_s, u"产品名称"_s, u"订单数量"_s, u"领料标志"_s, u"制单员"_s});
+    q.condition(kSchedulable);
+    q.criterion(f.column, f.text);
+    q.dates(u"单据日期"_s, f.from, f.to);
+    q.orderBy = u"h.生产单号 DESC"_s;
+    return q.run(m_ctx.db());
+}
+
+DataSet ProductionOrderService::progressList(const OrderFilter& f) const {
+    ListQuery q(m_ctx, {u"订单编号"_s, u"单据日期"_s, u"交货日期"_s, u"生产单号"_s, u"客户名称"_s, u"产品名称"_s, u"规格"_s,
+                        u"订单数量"_s, u"单位"_s, u"领料标志"_s, u"入库数量"_s, u"完成标志"_s, u"制单员"_s});
+    q.condition(orderListCondition(OrderList::ProgressGrid));
+    q.criterion(f.column, f.text);
+    q.dates(u"单据日期"_s, f.from, f.to);
+    return q.run(m_ctx.db());
+}
+
 DataSet ProductionOrderService::pickList(PickFor kind, const QString& client, const QString& text, bool all) const {
     ListQuery q(m_ctx, {u"生产单号"_s, u"客户名称"_s, u"订单编号"_s, u"单据日期"_s, u"订单数量"_s, u"入库数量"_s, u"已送数量"_s,
                         u"制单员"_s, u"产品名称"_s});

@@ -110,12 +110,7 @@ public:
 
     ResultOf<std::unique_ptr<SourceClaim>> claim(const QString& number, const QList<SourceLine>&) override {
         if (Result r = issuable(m_ctx, number, true); !r) return r;
-        // The rows are read under the order's lock: every change of them locks the order first.
-        QList<MaterialRow> rows;
-        Query q(m_ctx.db(), u"SELECT 物料编号, 需要数量, 已领数量 FROM Pro_生产单物料子表 WHERE 生产单号 = ? ORDER BY 序号"_s);
-        q.bind(number).exec();
-        while (q.next()) rows.append({q.text(0), q.num(1), q.num(2)});
-        return std::unique_ptr<SourceClaim>(std::make_unique<OutsourcedIssueClaim>(number, std::move(rows)));
+        return orderDrawClaim(m_ctx, number);
     }
 
 private:
@@ -123,6 +118,15 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<SourceClaim> orderDrawClaim(const AppContext& ctx, const QString& number) {
+    // The rows are read under the order's lock: every change of them locks the order first.
+    QList<MaterialRow> rows;
+    Query q(ctx.db(), u"SELECT 物料编号, 需要数量, 已领数量 FROM Pro_生产单物料子表 WHERE 生产单号 = ? ORDER BY 序号"_s);
+    q.bind(number).exec();
+    while (q.next()) rows.append({q.text(0), q.num(1), q.num(2)});
+    return std::make_unique<OutsourcedIssueClaim>(number, std::move(rows));
+}
 
 void registerOutsourcedIssueSource() {
     registerSourceDocuments(u"委外领料"_s,

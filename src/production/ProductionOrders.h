@@ -267,6 +267,9 @@ public:
     DataSet editList(const OrderFilter& filter) const;                // 生产订单修改
     DataSet findList(const OrderFilter& filter) const;                // 生产单查询 / 派工单打印 (with 未交数量)
     DataSet queryList(const OrderFilter& filter) const;               // 生产订单查询
+    DataSet progressList(const OrderFilter& filter) const;            // 生产进度修改 (approved orders)
+    // 生产领料录入: approved, open orders made in the plant, newest number first.
+    DataSet requisitionList(const OrderFilter& filter) const;
     // The picker: orders under the caller's condition (a fixed kind of
     // list, none = every order) matching "订单编号或产品名称"; `all` drops
     // the condition, never the organisation.

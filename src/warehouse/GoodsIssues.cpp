@@ -76,7 +76,10 @@ Result check(const GoodsIssue& g, bool refRequired) {
 
 } // namespace
 
-double IssueLine::amount() const { return roundQty(quantity) * price; }
+double IssueLine::amount() const {
+    const double a = roundQty(quantity) * price;
+    return roundedAmount ? roundMoney(a) : a;
+}
 double IssueLine::billAmount() const { return roundMoney(roundQty(quantity) * billPrice); }
 bool IssueLine::short_() const { return roundQty(quantity) > roundQty(stock); }
 
@@ -221,7 +224,7 @@ Result GoodsIssueService::postLines(PostingRun& run, const QString& typeCode, co
         move.typeCode = typeCode;
         move.documentDate = date;
         move.lookup = lookup;
-        ledger.postIssue(move);
+        ledger.postIssue(move, l.roundedAmount);
     }
     lines = kept;
     return Result::ok();

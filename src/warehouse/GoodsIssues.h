@@ -31,8 +31,11 @@ struct IssueLine {
     QString order;        // 生产单号 (delivery issues)
     QString remark;       // 备注 (the customer order number on delivery issues)
     double billPrice = 0; // 送货单价 (delivery issues)
+    // 金额合计 rounded to 2 decimals, and the stock value taken out by that
+    // amount (issues a requisition plan writes).
+    bool roundedAmount = false;
 
-    double amount() const;     // 金额合计 = 出库数量 × 单价, not rounded
+    double amount() const;     // 金额合计 = 出库数量 × 单价, not rounded unless roundedAmount
     double billAmount() const; // 送货金额 = 出库数量 × 送货单价, rounded to 2 decimals
     // Painted yellow: 出库数量 above 库存数量, both at 3 decimals.
     bool short_() const;

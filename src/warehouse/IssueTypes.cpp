@@ -6,14 +6,12 @@ namespace tarvik {
 
 const QList<IssueType>& issueTypeTable() {
     static const QList<IssueType> table = {
-        // Requisition plans are not kept yet: until they are, a requisition
-        // issue takes its lines by hand and its 对应单号 as typed.
+        // An open requisition plan gives the lines; more may be picked by hand.
         {.name = u"领用出库"_s,
          .source = u"领料计划"_s,
          .sourcePicker = u"Pub_ListDrawPlanNoteForm"_s,
-         .noSourceMessage = u"领料计划以后才能在系统中录入, 现在只能手工选择物料进行领用出库!"_s,
+         .noSourceMessage = u"系统中还没有领料计划, 不能进行领用出库!"_s,
          .linesByHand = true,
-         .byHandWithoutSource = true,
          .partyButton = IssueParty::Department,
          .partyDoubleClick = IssueParty::Customer},
         {.name = u"发货出库"_s,

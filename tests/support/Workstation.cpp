@@ -1,7 +1,11 @@
 #include "support/Workstation.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QThread>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -10,6 +14,33 @@ namespace tarvik::test {
 QStringList connectionArgs(const ConnectionSettings& c) {
     if (c.backend == Backend::SQLite) return {u"sqlite"_s, c.sqliteFile};
     return {u"postgresql"_s, c.host, QString::number(c.port), c.user, c.databaseName};
+}
+
+StationsRun runStations(int count, const QStringList& args, const ConnectionSettings& c) {
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int k = 0; k < count; ++k) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(QCoreApplication::applicationFilePath(), args + connectionArgs(c));
+        procs.push_back(std::move(p));
+    }
+    StationsRun run;
+    for (int k = 0; k < count; ++k) {
+        QProcess& p = *procs[k];
+        const bool started = p.waitForStarted(30000);
+        const bool finished = started && p.waitForFinished(180000);
+        if (started && !finished) p.kill(), p.waitForFinished(10000);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        if (run.error.isEmpty() && (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 ||
+                                    !err.trimmed().isEmpty()))
+            run.error = u"workstation %1 exit %2: "_s.arg(k).arg(p.exitCode()) + (started ? err : p.errorString());
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            const QString said = QString::fromUtf8(line.trimmed());
+            if (said.startsWith(u'+')) run.stored << said.mid(1);
+            else if (said.startsWith(u'!')) run.refused << said.mid(1);
+        }
+    }
+    return run;
 }
 
 std::optional<ConnectionSettings> connectionFromArgs(const QStringList& args, int from) {

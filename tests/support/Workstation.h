@@ -22,6 +22,17 @@ QStringList connectionArgs(const ConnectionSettings& c);
 // Reads what connectionArgs wrote, from args[from]; nullopt when malformed.
 std::optional<ConnectionSettings> connectionFromArgs(const QStringList& args, int from);
 
+// What workstations started by runStations said: "+x" lines (stored) and
+// "!x" lines (refused); `error` tells the first that did not end cleanly
+// with nothing on stderr (empty when all did).
+struct StationsRun {
+    QStringList stored, refused;
+    QString error;
+};
+// Starts `count` copies of this test program with `args` followed by the
+// connection's, all at once, and waits for every one.
+StationsRun runStations(int count, const QStringList& args, const ConnectionSettings& c);
+
 // The server session of a killed workstation may still be running what it
 // received before the kill: a combined save reaches the server whole, commit
 // included, and commits without its sender. True once every other session of

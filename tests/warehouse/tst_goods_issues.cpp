@@ -175,6 +175,13 @@ private slots:
         GoodsIssueService s(t.ctx());
         GoodsIssue g = issue(type, {line(u"M1"_s, 4)});
         g.order = kOrder;
+        if (type == u"201"_s) {
+            // a requisition issue takes an open plan, which it closes
+            g.refNo = u"18PD20261212001"_s;
+            db.exec(u"INSERT INTO Pro_领料计划主表 (计划编号, 生产单号, 日期, 机构编号, 部门编号, 完成标志) "
+                    u"VALUES (?, ?, ?, '18', 'D1', 0)"_s,
+                    {g.refNo, kOrder, QDateTime(QDate(2026, 12, 12), QTime(0, 0))});
+        }
         g.remark = u"O'Brien'); DELETE FROM Lib_库存信息表; --"_s;
         g.lines[0].remark = u"\"引号\" ' OR 1=1"_s;
         const ResultOf<QString> no = s.save(g);
@@ -200,6 +207,8 @@ private slots:
         QCOMPARE(j.date(u"单据日期"_s), QDate(2026, 12, 12));
         QCOMPARE(j.text(9), u"1801"_s);
         QVERIFY(!j.next());
+        if (type == u"201"_s)
+            QVERIFY(db.exists(u"SELECT 1 FROM Pro_领料计划主表 WHERE 完成标志 = 1 AND 出库单号 = ?"_s, {no.value()}));
 
         Query l(db, u"SELECT 数量, 单价, 金额合计, 单位 FROM Lib_出库单子表"_s);
         l.exec();

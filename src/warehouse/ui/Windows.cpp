@@ -78,6 +78,7 @@ void registerWarehouseWindows(WindowRegistry& registry) {
                  [](AppContext& ctx) -> FunctionWindow* { return new SemiReceiptWindow(ctx); });
     registry.add(u"Lib_HaltProductOutLibForm"_s,
                  [](AppContext& ctx) -> FunctionWindow* { return new SemiIssueWindow(ctx); });
+    registry.add(u"Pub_ListDrawPlanNoteForm"_s, issuePicker(u"领料计划列表"_s, u"生产单号"_s, u"领用出库"_s));
     registry.add(u"Pub_ListSellNoteForm"_s, issuePicker(u"销售单列表"_s, u"客户名称"_s, u"销售出库"_s));
     registry.add(u"Pub_ListSendGoodsNoteForm"_s, issuePicker(u"送货单列表"_s, u"客户名称"_s, u"发货出库"_s));
     registry.add(u"Pub_ListOtherRequestForm"_s, issuePicker(u"其他出库申请单列表"_s, u"申请部门"_s, u"其他出库"_s,

@@ -282,10 +282,10 @@ private slots:
         QCOMPARE(count(t.db(), u"SELECT COUNT(*) FROM Lib_出库单主表"_s), 0);
     }
 
-    // The 对应单号 button by type: a type whose documents nobody keeps yet
-    // says so; the delivery picker says when it has nothing; the
-    // counter-sales picker fills the note from the chosen sales note, whose
-    // customer is found by name; saved on credit, it bills that customer.
+    // The 对应单号 button by type: the plan and delivery pickers say when
+    // they have nothing; the counter-sales picker fills the note from the
+    // chosen sales note, whose customer is found by name; saved on credit,
+    // it bills that customer.
     void sourceButtonByType() {
         TestDb t;
         seed(t.db());
@@ -293,18 +293,18 @@ private slots:
         Entry e(t, host);
         e.chooseType(u"领用出库"_s);
         auto* button = e.w.findChild<QToolButton*>(u"对应单号按钮"_s);
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(t.prompts().last(), issueType(u"领用出库"_s)->noSourceMessage);
-
-        // no delivery note is open: the picker is empty and says so on 选择
-        e.chooseType(u"发货出库"_s);
-        QTest::mouseClick(button, Qt::LeftButton);
-        auto* deliveries = host.window<PickerWindow>(u"Pub_ListSendGoodsNoteForm"_s);
-        QVERIFY(deliveries);
-        QCOMPARE(deliveries->grid()->model()->rowCount(), 0);
-        QTest::mouseClick(deliveries->chooseButton(), Qt::LeftButton);
-        QCOMPARE(t.prompts().last(), u"没有可供选择的数据，请先查询或设置好数据再进行选择！"_s);
-        QVERIFY(activate(&e.w));
+        // no requisition plan or delivery note is open: the picker is empty and says so on 选择
+        for (const auto& [type, picker] : {std::pair{u"领用出库"_s, u"Pub_ListDrawPlanNoteForm"_s},
+                                           std::pair{u"发货出库"_s, u"Pub_ListSendGoodsNoteForm"_s}}) {
+            e.chooseType(type);
+            QTest::mouseClick(button, Qt::LeftButton);
+            auto* list = host.window<PickerWindow>(picker);
+            QVERIFY2(list, qPrintable(picker));
+            QCOMPARE(list->grid()->model()->rowCount(), 0);
+            QTest::mouseClick(list->chooseButton(), Qt::LeftButton);
+            QCOMPARE(t.prompts().last(), u"没有可供选择的数据，请先查询或设置好数据再进行选择！"_s);
+            QVERIFY(activate(&e.w));
+        }
 
         // the sales note chosen in its picker, searched by customer
         const auto pickSalesNote = [&] {
