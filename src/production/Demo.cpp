@@ -4,6 +4,7 @@
 #include "core/Rounding.h"
 #include "production/CustomerReturns.h"
 #include "production/Deliveries.h"
+#include "production/SendNotes.h"
 #include "production/ProductionOrders.h"
 #include "production/SheetEntry.h"
 #include "warehouse/GoodsIssues.h"
@@ -207,6 +208,26 @@ void receiveFinishedGoods(AppContext& ctx) {
         r.lines << l;
     }
     if (!r.lines.isEmpty()) must(receipts.save(r), u"成品入库"_s);
+}
+
+// Send-to-warehouse notes of the order due soon: one received at once
+// ("同步入库"), one waiting for its "生产入库" receipt.
+void seedSendNotes(AppContext& ctx, const DemoOrders& orders) {
+    Database& db = ctx.db();
+    const QString department =
+        listOf(db, u"SELECT 部门编号 FROM Bas_部门信息表 WHERE 机构编号 = ? ORDER BY 部门编号"_s, ctx.organCode()).value(0);
+    if (orders.approved.isEmpty() || department.isEmpty()) return;
+    SendNoteService notes(ctx);
+    for (const auto& [quantity, atOnce] : QList<QPair<double, bool>>{{4000, true}, {1500, false}}) {
+        SendNote n = must(notes.fromOrder(orders.approved), orders.approved);
+        n.departmentCode = department;
+        n.sentBy = u"赵师傅"_s;
+        n.receiveNow = atOnce;
+        n.lines[0].quantity = quantity;
+        n.lines[0].weight = roundQty(quantity * 0.012);
+        n.lines[0].remark = atOnce ? u"首批"_s : u"第二批"_s;
+        must(notes.save(n), u"送库单"_s);
+    }
 }
 
 // Delivery notes: one finishing the scheduled order, one delivering part of
@@ -444,6 +465,7 @@ void seedProductionDemo(DemoContext& demo) {
     receiveFinishedGoods(ctx);
     seedDeliveries(ctx, orders, bags);
     seedIssues(ctx, orders);
+    seedSendNotes(ctx, orders);
     (void)demo.seed;
 }
 

@@ -7,6 +7,8 @@
 #include "production/OrderStates.h"
 #include "production/OutsourcedIssueSource.h"
 #include "production/ProductionOrders.h"
+#include "production/RequisitionPlans.h"
+#include "production/SendNotes.h"
 #include "warehouse/PostingSave.h"
 #include "warehouse/SourceDocuments.h"
 
@@ -152,6 +154,8 @@ void registerProductionModule() {
                             [](const AppContext& ctx) { return std::make_unique<OutsourcedOrderSource>(ctx); });
     registerOutsourcedIssueSource();
     registerDeliverySource();
+    registerSendNoteSource();
+    registerRequisitionPlanSource();
 }
 
 } // namespace tarvik

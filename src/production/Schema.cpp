@@ -72,6 +72,28 @@ void seedReturnPrintFormat(Database& db) {
     seedPrintFormat(db, u"退货单"_s, master, detail);
 }
 
+// The print format of a requisition plan: the header with its order, client,
+// product and department, and the lines with their material; the printing
+// code adds the WHERE on the number.
+void seedPlanPrintFormat(Database& db) {
+    const QString master =
+        u"SELECT Pro_领料计划主表.*, Pro_生产单主表.交货日期, Pro_生产单主表.订单编号, Pro_生产单主表.成品规格, "
+        u"Pro_生产单主表.订单数量, Bas_客户信息表.客户名称, Bas_物料信息表.物料描述 AS 产品名称, Bas_部门信息表.部门名称 "
+        u"FROM Pro_领料计划主表 LEFT JOIN Pro_生产单主表 ON (Pro_生产单主表.生产单号 = Pro_领料计划主表.生产单号 "
+        u"AND Pro_生产单主表.机构编号 = Pro_领料计划主表.机构编号) "
+        u"LEFT JOIN Bas_客户信息表 ON (Bas_客户信息表.客户编号 = Pro_生产单主表.客户编号 "
+        u"AND Bas_客户信息表.机构编号 = Pro_生产单主表.机构编号) "
+        u"LEFT JOIN Bas_物料信息表 ON (Bas_物料信息表.物料编号 = Pro_生产单主表.物料编号) "
+        u"LEFT JOIN Bas_部门信息表 ON (Bas_部门信息表.部门编号 = Pro_领料计划主表.部门编号 "
+        u"AND Bas_部门信息表.机构编号 = Pro_领料计划主表.机构编号)"_s;
+    const QString detail =
+        u"SELECT Pro_领料计划子表.序号, Pro_领料计划子表.物料编号, Bas_物料信息表.物料描述, Bas_物料信息表.规格, "
+        u"Pro_领料计划子表.单位, Pro_领料计划子表.需要数量, Pro_领料计划子表.领料数量, Pro_领料计划子表.单价, "
+        u"Pro_领料计划子表.金额合计, Pro_领料计划子表.备注 FROM Pro_领料计划子表 "
+        u"LEFT JOIN Bas_物料信息表 ON (Bas_物料信息表.物料编号 = Pro_领料计划子表.物料编号)"_s;
+    seedPrintFormat(db, u"领料计划"_s, master, detail);
+}
+
 } // namespace
 
 // Tables of the production module and their upgrade steps.
@@ -375,6 +397,62 @@ void registerProductionSchema(SchemaCatalog& c) {
         .text(u"备注"_s, 50)
         .index({u"退货单号"_s});
 
+    // Requisition plans: what the shop floor draws for one production order.
+    c.table(m, u"Pro_领料计划主表"_s)
+        .number(u"计划编号"_s, 20)
+        .text(u"生产单号"_s, 20, true)
+        .dateTime(u"日期"_s)
+        .text(u"机构编号"_s, 12, true)
+        .text(u"部门编号"_s, 12)
+        .text(u"领料人"_s, 24)
+        .text(u"备注"_s, 200)
+        .flag(u"完成标志"_s)
+        .text(u"出库单号"_s, 20)
+        .text(u"创建人"_s, 24)
+        .dateTime(u"创建日期"_s)
+        .index({u"机构编号"_s, u"完成标志"_s})
+        .index({u"生产单号"_s});
+
+    c.table(m, u"Pro_领料计划子表"_s)
+        .id(u"序号"_s)
+        .text(u"计划编号"_s, 20, true)
+        .text(u"物料编号"_s, 12, true)
+        .real(u"需要数量"_s)
+        .real(u"领料数量"_s)
+        .real(u"审批领量"_s)
+        .text(u"单位"_s, 12)
+        .real(u"单价"_s)
+        .real(u"金额合计"_s)
+        .text(u"备注"_s, 100)
+        .index({u"计划编号"_s});
+
+    // Send-to-warehouse notes: never changed or deleted.
+    c.table(m, u"Pro_生产送库单主表"_s)
+        .number(u"送库编号"_s, 15)
+        .text(u"生产单号"_s, 20, true)
+        .dateTime(u"日期"_s)
+        .text(u"部门编号"_s, 12)
+        .text(u"送库人"_s, 24)
+        .text(u"机构编号"_s, 2, true)
+        .text(u"备注"_s, 200)
+        .flag(u"完成标志"_s)
+        .flag(u"入库标志"_s)
+        .text(u"创建人"_s, 24)
+        .dateTime(u"创建日期"_s)
+        .index({u"机构编号"_s, u"日期"_s})
+        .index({u"机构编号"_s, u"入库标志"_s});
+
+    c.table(m, u"Pro_生产送库单子表"_s)
+        .id(u"序号"_s)
+        .text(u"送库编号"_s, 15, true)
+        .text(u"物料编号"_s, 12, true)
+        .real(u"送库数量"_s)
+        .text(u"单位"_s, 12)
+        .real(u"单价"_s)
+        .text(u"备注"_s, 36)
+        .real(u"总重量"_s)
+        .index({u"送库编号"_s});
+
     c.step(m, 1, [](Migrator& mg) { mg.createDeclaredTables(); });
     c.step(m, 2, [](Migrator& mg) { seedOrderPrintFormat(mg.db()); });
     c.step(m, 3, [](Migrator& mg) {
@@ -382,6 +460,15 @@ void registerProductionSchema(SchemaCatalog& c) {
             mg.createTable(t);
     });
     c.step(m, 4, [](Migrator& mg) { seedReturnPrintFormat(mg.db()); });
+    c.step(m, 5, [](Migrator& mg) {
+        mg.createTable(u"Pro_领料计划主表"_s);
+        mg.createTable(u"Pro_领料计划子表"_s);
+        seedPlanPrintFormat(mg.db());
+    });
+    c.step(m, 7, [](Migrator& mg) {
+        mg.createTable(u"Pro_生产送库单主表"_s);
+        mg.createTable(u"Pro_生产送库单子表"_s);
+    });
 }
 
 } // namespace tarvik

@@ -238,6 +238,53 @@ ResultOf<QString> GoodsReceiptService::save(const GoodsReceipt& in, const QStrin
     return numbers.value().first();
 }
 
+// ------------------------------------------------------------ inside another save
+
+namespace {
+double postedAmount(const ReceiptLine& l) { return roundTo(l.quantity * l.price, 4); }
+} // namespace
+
+void GoodsReceiptService::postLines(PostingRun& run, const QString& typeCode, const QDate& date,
+                                    QList<ReceiptLine>& lines) {
+    QList<ReceiptLine> kept;
+    for (ReceiptLine l : lines) {
+        l.quantity = roundQty(l.quantity);
+        if (l.material.isEmpty() || isZeroQty(l.quantity)) continue;
+        if (l.warehouse.isEmpty()) l.warehouse = run.homeWarehouses().value(l.material);
+        StockMove move;
+        move.material = l.material;
+        move.warehouse = l.warehouse;
+        move.quantity = l.quantity;
+        move.price = l.price;
+        move.amount = postedAmount(l);
+        move.typeCode = typeCode;
+        move.documentDate = date;
+        run.ledger().postReceipt(move);
+        kept << l;
+    }
+    lines = kept;
+}
+
+void GoodsReceiptService::write(PostingRun& run, const GoodsReceipt& r, const QString& number) {
+    WriteBatch& batch = run.batch();
+    const QDate date = r.date.isValid() ? r.date : run.ctx().today();
+    double total = 0;
+    QList<QVariantList> lineRows;
+    for (const ReceiptLine& l : r.lines) {
+        total += postedAmount(l);
+        lineRows.append({number, l.material, l.quantity, l.unit, l.quantity, l.price, postedAmount(l), l.remark});
+    }
+    batch.add(u"INSERT INTO Lib_入库单主表 (机构编号, 入库单号, 日期, 对应单号, 交库单位, 单位编号, 类型编号, 支付方式, "
+              u"合计金额, 仓管员, 制单员, 质检员, 备注) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+              {run.ctx().organCode(), number, dayStart(date), r.refNo, r.partyName, r.partyCode, r.typeCode, r.payment,
+               roundMoney(total), r.storekeeper, run.ctx().operatorName(), r.inspector, r.remark});
+    if (!lineRows.isEmpty())
+        batch.addRows(u"INSERT INTO Lib_入库单子表 (入库单号, 物料编号, 单据数量, 单据单位, 换算率, 库存数量, 单价, 金额合计, "
+                      u"费用单价, 费用金额, 备注) VALUES "_s,
+                      u"(?, ?, ?, ?, 1, ?, ?, ?, 0, 0, ?)"_s, lineRows);
+    run.ledger().writeJournal(number, batch);
+}
+
 // ------------------------------------------------------------ query, display
 
 std::optional<GoodsReceipt> GoodsReceiptService::load(const QString& number) const {

@@ -115,6 +115,19 @@ public:
     // receipt, 入库单 with amounts, 入库单NO without.
     ResultOf<RenderedReport> print(const QString& function, const QString& number, bool withAmounts) const;
 
+    // ---- the receipt posting other saves reuse (send notes)
+
+    // Inside a posting save, after the stock rows are locked: posts every
+    // line with a material and a non-zero quantity (a line without a
+    // warehouse takes its master's) valued at quantity × price rounded to 4
+    // decimals, journal type `typeCode` dated `date`; lines left out are
+    // removed from `lines`. No rights are asked: the caller's save has its own.
+    static void postLines(PostingRun& run, const QString& typeCode, const QDate& date, QList<ReceiptLine>& lines);
+    // Adds the receipt's header (合计金额: the lines' 4-decimal amounts summed
+    // at 2 decimals; 制单员: the operator), its lines and the journal of
+    // postLines to the run's writes under `number`.
+    static void write(PostingRun& run, const GoodsReceipt& receipt, const QString& number);
+
 private:
     Result check(const GoodsReceipt& r, const ReceiptType& type, bool refRequired) const;
 

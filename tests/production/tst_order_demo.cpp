@@ -77,6 +77,10 @@ private slots:
                           u"WHERE o.类型编号 = '204' AND o.对应单号 = r.申请编号"_s));
         QCOMPARE(rows(u"SELECT COUNT(*) FROM Sel_销售单主表 WHERE 完成标志 = 1"_s), 2);
         QCOMPARE(rows(u"SELECT COUNT(*) FROM Sel_销售单主表 WHERE 完成标志 = 0"_s), 1);
+        // Send-to-warehouse notes: one received with its "102" receipt, one waiting.
+        QVERIFY(db.exists(u"SELECT 1 FROM Pro_生产送库单主表 h JOIN Lib_入库单主表 r ON r.对应单号 = h.送库编号 "
+                          u"WHERE h.入库标志 = 1 AND r.类型编号 = '102'"_s));
+        QVERIFY(db.exists(u"SELECT 1 FROM Pro_生产送库单主表 WHERE 入库标志 = 0"_s));
         const LedgerReport report = checkLedger(db);
         QVERIFY2(report.ok(), qPrintable(report.violations.join(u'\n')));
     }

@@ -69,6 +69,10 @@ void seed(Database& db) {
             {QDate(2026, 12, 13)});
     db.exec(u"INSERT INTO Pur_采购单子表 (采购单号, 物料编号, 单位, 采购数量, 单价, 金额合计, 已到货量, 已退货量) "
             u"VALUES ('18PO20261213001', 'M1', '公斤', 5, 2, 10, 5, 0)"_s);
+    // An approved production order, open, for the lines of a send-to-warehouse note.
+    db.exec(u"INSERT INTO Pro_生产单主表 (生产单号, 机构编号, 单据日期, 客户编号, 物料编号, 订单数量, 单价, 入库数量, "
+            u"审批标志, 通过标志, 完成标志, 委外标志) VALUES ('18PN20261213001', '18', ?, 'C1', 'M1', 10, 1, 0, 1, 1, 0, 0)"_s,
+            {QDate(2026, 12, 13)});
     // An open receivable and payable for the lines of a receipt and a payment.
     db.exec(u"INSERT INTO Cas_应收款信息表 (机构编号, 客户编号, 对应单号, 单据金额, 已收金额, 单据类别, 完成标志) "
             u"VALUES ('18', 'C1', '18SG20261213001', 10, 0, '送货单', 0)"_s);

@@ -2,7 +2,10 @@
 #include "production/ui/DeliveryWindows.h"
 #include "production/ui/OrderListWindows.h"
 #include "production/ui/OrderWindows.h"
+#include "production/ui/ProgressWindows.h"
+#include "production/ui/RequisitionWindows.h"
 #include "production/ui/ReturnWindows.h"
+#include "production/ui/SendNoteWindows.h"
 #include "production/ui/SheetWindows.h"
 
 using namespace Qt::StringLiterals;
@@ -35,6 +38,14 @@ void registerProductionWindows(WindowRegistry& registry) {
                  [](AppContext& ctx) -> FunctionWindow* { return new Find(ctx, Find::Mode::Query); });
     registry.add(u"Pro_ListProductNoteForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new OrderPicker(ctx); });
 
+    // Send-to-warehouse notes.
+    using Send = SendNoteWindow;
+    registry.add(u"Pro_EnterSendLibForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Send(ctx, Send::Mode::Entry); });
+    registry.add(u"Pro_FindSendLibForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new SendNoteFindWindow(ctx); });
+    registry.add(u"Pro_ShowSendLibNoteForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Send(ctx, Send::Mode::Show); });
+
     // Customer returns.
     registry.add(u"Pro_EnterExitProductForm"_s,
                  [](AppContext& ctx) -> FunctionWindow* { return new ReturnWindow(ctx, ReturnWindow::Mode::Entry); });
@@ -58,6 +69,26 @@ void registerProductionWindows(WindowRegistry& registry) {
     registry.add(u"Pro_AlterSendGoodForm"_s,
                  [](AppContext& ctx) -> FunctionWindow* { return new DeliveryReminderWindow(ctx); });
     registry.add(u"Pro_FindGoodsInfoForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new GoodsInfoWindow(ctx); });
+
+    // Production progress.
+    registry.add(u"Pro_EnterprintingProcFrom"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new ProgressEntryWindow(ctx); });
+    registry.add(u"Pro_ListProductNotesForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new ProgressOrderListWindow(ctx); });
+    registry.add(u"Pro_EditProductProgressForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new ProgressEditWindow(ctx); });
+    registry.add(u"Pro_FindProcessForm"_s, [](AppContext& ctx) -> FunctionWindow* { return new ProgressFindWindow(ctx); });
+
+    // Requisition plans.
+    using Plan = RequisitionPlanWindow;
+    registry.add(u"Pro_ListProductNotePlanForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new RequisitionOrderListWindow(ctx); });
+    registry.add(u"Pro_EnterMaterialPlanForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Plan(ctx, Plan::Mode::Entry); });
+    registry.add(u"Pro_ShowMaterialPlanForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new Plan(ctx, Plan::Mode::Show); });
+    registry.add(u"Pro_FindMaterialPlanForm"_s,
+                 [](AppContext& ctx) -> FunctionWindow* { return new RequisitionFindWindow(ctx); });
 }
 
 } // namespace tarvik
