@@ -184,6 +184,17 @@ void QueryWindow::onQuery() {
         m_result->selectRow(again);
 }
 
+void QueryWindow::showSelected(const QString& kind, const QString& keyColumn) {
+    const int row = m_result->currentRow();
+    if (row < 0 || m_result->model()->rowCount() == 0) {
+        ctx().prompts().message(u"没有可以查看详细信息的记录, 请先输入条件进行查询后再进行查看!"_s);
+        return;
+    }
+    if (!host()) return;
+    if (FunctionWindow* w = host()->openWindow(kind, functionName()))
+        w->showDocument(m_result->model()->value(row, keyColumn).toString());
+}
+
 void QueryWindow::onExport() {
     exportGrid(*this, *m_result, standardHeadings(ctx(), functionName()), exportLogText(), notQueriedMessage());
 }

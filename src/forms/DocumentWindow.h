@@ -85,6 +85,9 @@ public:
     void addStandardButtons(const QStringList& which = {});
     void onQuery();
     void onExport();
+    // 查看: opens the display `kind` on the document of the current row (its
+    // number in `keyColumn`), or says there is nothing to show.
+    void showSelected(const QString& kind, const QString& keyColumn);
 
 protected:
     void showEvent(QShowEvent* event) override;

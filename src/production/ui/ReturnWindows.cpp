@@ -148,16 +148,7 @@ void ReturnFindWindow::runQuery() {
     result()->model()->setRows(rows.rows, rows.columns);
 }
 
-void ReturnFindWindow::showSelected() {
-    const int row = result()->currentRow();
-    if (row < 0 || result()->model()->rowCount() == 0) {
-        ctx().prompts().message(u"没有可以查看详细信息的记录, 请先输入条件进行查询后再进行查看!"_s);
-        return;
-    }
-    if (!host()) return;
-    FunctionWindow* w = host()->openWindow(kShowWindow, functionName());
-    if (w) w->showDocument(result()->model()->value(row, u"退货单号"_s).toString());
-}
+void ReturnFindWindow::showSelected() { QueryWindow::showSelected(kShowWindow, u"退货单号"_s); }
 
 // The list with the title, the criteria and the dates above it; the titles in
 // row 5, the rows from row 6.

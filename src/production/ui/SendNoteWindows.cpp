@@ -189,16 +189,7 @@ void SendNoteFindWindow::runQuery() {
     result()->model()->setRows(rows.rows, rows.columns);
 }
 
-void SendNoteFindWindow::showSelected() {
-    const int row = result()->currentRow();
-    if (row < 0 || result()->model()->rowCount() == 0) {
-        ctx().prompts().message(u"没有可以查看详细信息的记录, 请先输入条件进行查询后再进行查看!"_s);
-        return;
-    }
-    if (!host()) return;
-    FunctionWindow* w = host()->openWindow(kShowWindow, functionName());
-    if (w) w->showDocument(result()->model()->value(row, u"送库编号"_s).toString());
-}
+void SendNoteFindWindow::showSelected() { QueryWindow::showSelected(kShowWindow, u"送库编号"_s); }
 
 void SendNoteFindWindow::exportList() {
     exportGrid(*this, *result(),
