@@ -4,6 +4,7 @@
 #include "core/Rounding.h"
 #include "production/CustomerReturns.h"
 #include "production/Deliveries.h"
+#include "production/RequisitionPlans.h"
 #include "production/SendNotes.h"
 #include "production/ProductionOrders.h"
 #include "production/SheetEntry.h"
@@ -227,6 +228,33 @@ void seedSendNotes(AppContext& ctx, const DemoOrders& orders) {
         n.lines[0].weight = roundQty(quantity * 0.012);
         n.lines[0].remark = atOnce ? u"首批"_s : u"第二批"_s;
         must(notes.save(n), u"送库单"_s);
+    }
+}
+
+// Requisition plans of the approved orders: one issued at once, one waiting
+// for its "领用出库". Each draws part of what the order still needs and of
+// what the store holds, so no plan is short.
+void seedRequisitions(AppContext& ctx, const DemoOrders& orders) {
+    Database& db = ctx.db();
+    const QString department =
+        listOf(db, u"SELECT 部门编号 FROM Bas_部门信息表 WHERE 机构编号 = ? ORDER BY 部门编号"_s, ctx.organCode()).value(0);
+    RequisitionPlanService plans(ctx);
+    for (const auto& [order, atOnce] :
+         QList<QPair<QString, bool>>{{orders.scheduled, true}, {orders.scheduled, false}, {orders.approved, false}}) {
+        if (order.isEmpty() || department.isEmpty()) continue;
+        const ResultOf<RequisitionPlan> opened = plans.open(order);
+        if (!opened) continue;
+        RequisitionPlan p = opened.value();
+        p.department = department;
+        p.drawer = atOnce ? u"印刷机台 李师傅"_s : u"复合机台 周师傅"_s;
+        p.issueAtOnce = atOnce;
+        QList<RequisitionLine> lines;
+        for (RequisitionLine l : p.lines) {
+            l.quantity = std::floor(std::min(l.quantity, l.stock) * (atOnce ? 0.5 : 0.25));
+            if (l.quantity > 0) lines << l;
+        }
+        p.lines = lines;
+        if (!p.lines.isEmpty()) must(plans.save(p), u"领料计划"_s);
     }
 }
 
@@ -462,6 +490,7 @@ void seedProductionDemo(DemoContext& demo) {
         if (!saved) throw DbError(u"演示数据“%1”：%2"_s.arg(bag, saved.message()));
     }
     const DemoOrders orders = seedOrders(ctx, bags);
+    seedRequisitions(ctx, orders);
     receiveFinishedGoods(ctx);
     seedDeliveries(ctx, orders, bags);
     seedIssues(ctx, orders);
