@@ -39,7 +39,8 @@ private slots:
                        u"WHERE a.数量 < 0 AND b.数量 > 0"_s));
 
         // Semi-finished film received into the semi-finished store and part
-        // of it issued from there: its row holds what is left.
+        // of it issued from there (to slitting, and by a requisition plan):
+        // its row holds what is left.
         const QString store = db.scalar(u"SELECT 仓库编号 FROM Bas_仓库信息表 WHERE 仓库名称 = '半成品仓'"_s).toString();
         QVERIFY(exists(u"SELECT 1 FROM Lib_入库单主表 h JOIN Lib_入库单子表 d ON d.入库单号 = h.入库单号 "
                        u"WHERE h.类型编号 = '106' AND d.仓库编号 = ?"_s,
@@ -47,7 +48,7 @@ private slots:
         Query left(db, u"SELECT s.实有库存, (SELECT SUM(d.库存数量) FROM Lib_入库单子表 d JOIN Lib_入库单主表 h "
                        u"ON h.入库单号 = d.入库单号 WHERE h.类型编号 = '106' AND d.物料编号 = s.物料编号), "
                        u"(SELECT SUM(d.数量) FROM Lib_出库单子表 d JOIN Lib_出库单主表 h ON h.出库单号 = d.出库单号 "
-                       u"WHERE h.类型编号 = '206' AND d.物料编号 = s.物料编号 AND d.仓库编号 = s.仓库编号) "
+                       u"WHERE d.物料编号 = s.物料编号 AND d.仓库编号 = s.仓库编号) "
                        u"FROM Lib_库存信息表 s WHERE s.仓库编号 = ? AND EXISTS (SELECT 1 FROM Lib_出库单子表 d "
                        u"JOIN Lib_出库单主表 h ON h.出库单号 = d.出库单号 WHERE h.类型编号 = '206' "
                        u"AND d.物料编号 = s.物料编号 AND d.仓库编号 = s.仓库编号)"_s);
