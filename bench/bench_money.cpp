@@ -94,8 +94,7 @@ Options parse(QStringList args) {
             if (a == u"--backend"_s) {
                 o.backend = backendOption(v, usage);
             } else if (a == u"--plant"_s) {
-                if (v != u"large"_s && v != u"small"_s && v != u"seeded"_s) usage("unknown plant");
-                o.plant = v;
+                o.plant = plantOption(v, {u"large"_s, u"small"_s, u"seeded"_s}, usage);
             } else if (a == u"--documents"_s) {
                 o.documents = v.toInt(&ok);
             } else if (a == u"--items"_s) {

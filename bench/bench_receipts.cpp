@@ -77,8 +77,7 @@ Options parse(const QStringList& args) {
             } else if (a == u"--copy-of"_s) {
                 o.copyOf = v;
             } else if (a == u"--plant"_s) {
-                if (v != u"large"_s && v != u"small"_s && v != u"seeded"_s) usage("unknown plant");
-                o.plant = v;
+                o.plant = plantOption(v, {u"large"_s, u"small"_s, u"seeded"_s}, usage);
             } else if (a == u"--materials"_s) {
                 o.materials = v.toInt(&ok);
             } else if (a == u"--documents"_s) {

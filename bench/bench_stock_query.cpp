@@ -60,8 +60,7 @@ Options parse(const QStringList& args) {
             if (a == u"--backend"_s) {
                 o.backend = backendOption(v, usage);
             } else if (a == u"--plant"_s) {
-                if (v != u"large"_s && v != u"small"_s) usage("unknown plant");
-                o.plant = v;
+                o.plant = plantOption(v, {u"large"_s, u"small"_s}, usage);
             } else if (a == u"--rounds"_s) {
                 o.rounds = v.toInt(&ok);
             } else {

@@ -188,6 +188,13 @@ Backend backendOption(const QString& value, Usage&& usage) {
     return Backend::PostgreSQL;
 }
 
+// A --plant value, one of `plants` ("large", "small", ...).
+template <class Usage>
+QString plantOption(const QString& value, const QStringList& plants, Usage&& usage) {
+    if (!plants.contains(value)) usage("unknown plant");
+    return value;
+}
+
 // The service and its floor timed over the documents [first, first + count)
 // in alternating blocks of 25, so that both paths see the same database
 // size; `beforeFloor` runs untimed ahead of each floor block (to reload what
